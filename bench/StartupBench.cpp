@@ -1,132 +1,238 @@
-// Time from constructing the main window to its login state ready (data form, user database
-// attached, TABSCRIPT check, schema probes, user list) on the demo database, beside the raw
-// Firebird client running the same statements: the floor for the same visible result.
+// From process start to the login window mapped on the screen, beside a bare Qt main window
+// started the same way (bench/finestranuda: the same Qt, a main window of the same size, shown
+// at once): the floor pays the process start, Qt's start and the window; the program pays in
+// addition the embedded engine, the attachment of the user database, the schema probes, the
+// user list and its own widgets.
+//
+// Both programs are started alike, one after the other, from the same program folder (a demo
+// folder laid out by velkora-admin, the program and its data library copied into it): the clock starts before the
+// process is spawned and stops when the X server reports the window mapped (a window manager
+// maps the frame around it; without one the window itself), found by its caption. The process
+// is then ended. Runs on the display of DISPLAY, or on a private Xvfb with openbox when there is
+// none (as the figures in the README were taken).
 
-#include "GraficaDemo.h"
-#include "data/SchemaInstaller.h"
-#include "platform/Environment.h"
-#include "platform/RecordingMessageService.h"
-#include "shell/BaseMain.h"
-
-#include <ibase.h>
-
-#include <QApplication>
-#include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+// Xlib after Qt: its macros (Bool, Status) would clash with Qt's names.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/select.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
+#include <string>
+#include <vector>
+
+extern char** environ;
 
 namespace {
 
-QTemporaryDir* g_folder = nullptr;
+using Clock = std::chrono::steady_clock;
 
-QString programFolder()
+QString g_folder;
+
+// True when the window or one of its descendants has the caption.
+bool hasCaption(Display* display, Window window, const char* caption, int depth = 0)
 {
-    return g_folder->path() + QLatin1Char('/');
+    char* name = nullptr;
+    if (XFetchName(display, window, &name) && name) {
+        const bool same = std::strcmp(name, caption) == 0;
+        XFree(name);
+        if (same)
+            return true;
+    }
+    if (depth >= 3)
+        return false;
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, window, &root, &parent, &children, &count))
+        return false;
+    bool found = false;
+    for (unsigned i = 0; i < count && !found; ++i)
+        found = hasCaption(display, children[i], caption, depth + 1);
+    if (children)
+        XFree(children);
+    return found;
 }
 
-void BM_MainWindowToLoginState(benchmark::State& state)
+int ignoreXErrors(Display*, XErrorEvent*)
 {
-    velkora::platform::RecordingMessageService messages;
-    velkora::platform::Environment env{programFolder(), &messages};
+    return 0; // a window gone while it was looked at
+}
+
+// Spawns the program in the program folder and gives the seconds until its window with the
+// caption is mapped; the process is ended before returning.
+double startToMapped(Display* display, const std::string& program, const char* caption)
+{
+    XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+    XSync(display, True); // drops events of earlier runs
+    const std::string folder = g_folder.toStdString();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> argv{const_cast<char*>(program.c_str()), nullptr};
+    pid_t pid = 0;
+    const auto start = Clock::now();
+    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0)
+        throw std::runtime_error("cannot start " + program);
+    posix_spawn_file_actions_destroy(&actions);
+    double seconds = -1;
+    const int fd = ConnectionNumber(display);
+    while (seconds < 0) {
+        if (std::chrono::duration<double>(Clock::now() - start).count() > 30)
+            break;
+        if (!XPending(display)) {
+            fd_set set;
+            FD_ZERO(&set);
+            FD_SET(fd, &set);
+            timeval wait{0, 20000};
+            select(fd + 1, &set, nullptr, nullptr, &wait);
+            continue;
+        }
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.type == MapNotify && hasCaption(display, event.xmap.window, caption))
+            seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    }
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (seconds < 0)
+        throw std::runtime_error(program + ": no window \"" + caption + "\" within 30 s");
+    return seconds;
+}
+
+struct Program
+{
+    std::string path;
+    const char* caption;
+};
+
+Display* g_display = nullptr;
+std::vector<double> g_times[2];
+
+void BM_StartToMapped(benchmark::State& state, const Program* program, int index)
+{
     for (auto _ : state) {
-        velkora::TBaseMainForm window(env);
-        if (window.ComboUtenti->count() == 0 || !messages.boxes().empty())
-            state.SkipWithError("login state not reached");
-        benchmark::DoNotOptimize(window.ComboUtenti->count());
+        const double s = startToMapped(g_display, program->path, program->caption);
+        g_times[index].push_back(s);
+        state.SetIterationTime(s);
     }
 }
-BENCHMARK(BM_MainWindowToLoginState)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-void check(const ISC_STATUS* status)
+double median(std::vector<double> v)
 {
-    if (status[0] == 1 && status[1] != 0)
-        throw std::runtime_error("firebird call failed");
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
 }
 
-// Runs one statement text and fetches every row, as the window's statements do.
-int runSelect(isc_db_handle* db, isc_tr_handle* tr, const char* sql)
+bool runs(const char* program)
 {
-    ISC_STATUS_ARRAY status;
-    isc_stmt_handle stmt = 0;
-    isc_dsql_allocate_statement(status, db, &stmt);
-    check(status);
-    XSQLDA* out = static_cast<XSQLDA*>(std::calloc(1, XSQLDA_LENGTH(40)));
-    out->version = SQLDA_VERSION1;
-    out->sqln = 40;
-    isc_dsql_prepare(status, tr, &stmt, 0, sql, SQL_DIALECT_V6, out);
-    check(status);
-    std::vector<std::vector<char>> buffers(out->sqld);
-    std::vector<short> nulls(out->sqld);
-    for (int i = 0; i < out->sqld; ++i) {
-        buffers[i].resize(out->sqlvar[i].sqllen + 2);
-        out->sqlvar[i].sqldata = buffers[i].data();
-        out->sqlvar[i].sqlind = &nulls[i];
-    }
-    isc_dsql_execute(status, tr, &stmt, SQL_DIALECT_V6, nullptr);
-    check(status);
-    int rows = 0;
-    while (isc_dsql_fetch(status, &stmt, SQL_DIALECT_V6, out) == 0)
-        ++rows;
-    isc_dsql_free_statement(status, &stmt, DSQL_drop);
-    std::free(out);
-    return rows;
+    return !QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty();
 }
-
-void BM_RawClientSameStatements(benchmark::State& state)
-{
-    const QByteArray name = QFile::encodeName(programFolder() + QStringLiteral("user/user.fdb"));
-    const char dpb[] = {isc_dpb_version1, isc_dpb_user_name, 6, 'S', 'Y', 'S', 'D', 'B', 'A',
-                        isc_dpb_password, 9, 'q', 'u', 'i', 'l', 'l', 'b', 'a', 'r', 'k',
-                        isc_dpb_sql_dialect, 1, 3};
-    for (auto _ : state) {
-        ISC_STATUS_ARRAY status;
-        isc_db_handle db = 0;
-        isc_attach_database(status, 0, name.constData(), &db, sizeof dpb, dpb);
-        check(status);
-        isc_tr_handle user = 0;
-        isc_start_transaction(status, &user, 1, &db, 0, nullptr);
-        check(status);
-        runSelect(&db, &user, "SELECT RDB$RELATION_NAME FROM RDB$RELATIONS\nWHERE RDB$RELATION_NAME='TABSCRIPT'");
-        const char tpb[] = {isc_tpb_version3, isc_tpb_concurrency, isc_tpb_nowait};
-        isc_tr_handle aux = 0;
-        isc_start_transaction(status, &aux, 1, &db, static_cast<unsigned short>(sizeof tpb), tpb);
-        check(status);
-        runSelect(&db, &aux, "SELECT * FROM RDB$RELATION_FIELDS WHERE\n(RDB$FIELD_NAME='UTENTEINATTIVO')AND\n(RDB$RELATION_NAME='UTENTI')");
-        const int users = runSelect(&db, &aux, "SELECT NOMEUTENTE FROM UTENTI\nWHERE (UTENTEINATTIVO IS NULL)OR(UTENTEINATTIVO='0')\nORDER BY CODICE");
-        runSelect(&db, &aux, "SELECT * FROM RDB$RELATION_FIELDS WHERE\n(RDB$FIELD_NAME='HANDLEFINESTRA')AND\n(RDB$RELATION_NAME='NORVILOGFUNZ')");
-        runSelect(&db, &aux, "SELECT * FROM RDB$RELATION_FIELDS WHERE\n(RDB$FIELD_NAME='IDFINESTRA')AND\n(RDB$RELATION_NAME='NORVILOGFUNZ')");
-        benchmark::DoNotOptimize(users);
-        isc_rollback_transaction(status, &aux);
-        isc_rollback_transaction(status, &user);
-        isc_detach_database(status, &db);
-    }
-}
-BENCHMARK(BM_RawClientSameStatements)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir folder;
-    g_folder = &folder;
-    // The demo program folder, with TABSCRIPT already made by a first start, so every
-    // iteration measures the ordinary start.
-    velkora::data::SchemaInstaller::initFolder(programFolder(), true);
-    velkora::admin::ScriviGrafica(programFolder(), true);
-    QDir::setCurrent(folder.path());
-    {
-        velkora::platform::RecordingMessageService messages;
-        velkora::TBaseMainForm first(velkora::platform::Environment{programFolder(), &messages});
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    g_folder = dir.path() + QStringLiteral("/cartella");
+
+    // A private display when there is none: Xvfb, with openbox as its window manager.
+    std::unique_ptr<QProcess> xvfb;
+    std::unique_ptr<QProcess> windowManager;
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        int display = 90 + static_cast<int>(getpid() % 50);
+        while (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(display)))
+            ++display;
+        const QString name = QStringLiteral(":%1").arg(display);
+        xvfb = std::make_unique<QProcess>();
+        xvfb->start(QStringLiteral("Xvfb"), {name, QStringLiteral("-screen"), QStringLiteral("0"),
+                                             QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
+                                             QStringLiteral("tcp")});
+        qputenv("DISPLAY", name.toLatin1());
+        for (int i = 0; i < 100 && !(g_display = XOpenDisplay(nullptr)); ++i)
+            usleep(50000);
+        if (g_display && runs("openbox")) {
+            windowManager = std::make_unique<QProcess>();
+            windowManager->start(QStringLiteral("openbox"), {});
+            usleep(500000);
+        }
+    } else {
+        g_display = XOpenDisplay(nullptr);
     }
+    if (!g_display) {
+        std::fprintf(stderr, "no X display\n");
+        return 1;
+    }
+    XSetErrorHandler(ignoreXErrors);
+    qputenv("QT_QPA_PLATFORM", "xcb");
+
+    // The demo program folder with the program in it (the program folder is the folder of the
+    // executable).
+    QProcess admin;
+    admin.start(QStringLiteral(VELKORA_ADMIN), {QStringLiteral("demo"), g_folder});
+    admin.waitForFinished(120000);
+    const QString built = QFileInfo(QStringLiteral(VELKORA_PROGRAMMA)).absolutePath();
+    if (admin.exitCode() != 0 ||
+        !QFile::copy(QStringLiteral(VELKORA_PROGRAMMA), g_folder + QStringLiteral("/velkora")) ||
+        !QFile::copy(built + QStringLiteral("/libvelkoradata.so"),
+                     g_folder + QStringLiteral("/libvelkoradata.so"))) {
+        std::fprintf(stderr, "cannot lay out the program folder\n");
+        return 1;
+    }
+    QFile::setPermissions(g_folder + QStringLiteral("/velkora"),
+                          QFile::permissions(QStringLiteral(VELKORA_PROGRAMMA)));
+
+    const Program bare{VELKORA_FINESTRA_NUDA, "Finestra nuda"};
+    const Program velkora{(g_folder + QStringLiteral("/velkora")).toStdString(), "Autenticazione"};
+    // One start of each first, so that both find their libraries in the page cache.
+    startToMapped(g_display, bare.path, bare.caption);
+    startToMapped(g_display, velkora.path, velkora.caption);
+
+    benchmark::RegisterBenchmark("StartToMapped/bare-window", BM_StartToMapped, &bare, 0)
+        ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+    benchmark::RegisterBenchmark("StartToMapped/velkora-login", BM_StartToMapped, &velkora, 1)
+        ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    const double floor = median(g_times[0]);
+    const double program = median(g_times[1]);
+    std::printf("\nprocess start to window mapped, median of %zu: bare window %.1f ms, login window "
+                "%.1f ms, ratio %.2f (limit 1.5)\n",
+                g_times[1].size(), floor * 1000, program * 1000, floor > 0 ? program / floor : 0.0);
+
+    XCloseDisplay(g_display);
+    if (windowManager)
+        windowManager->terminate(), windowManager->waitForFinished(3000);
+    if (xvfb)
+        xvfb->terminate(), xvfb->waitForFinished(3000);
     return 0;
 }
