@@ -12,12 +12,14 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6test6 qt6-translations-l10n
   firebird-dev libfbclient2 firebird3.0-server-core
   xvfb xauth fonts-dejavu-core fonts-wine fonts-liberation2
+  libxlsxwriter-dev
 )
 if [ "${1:-}" = "--prove" ]; then
   packages+=(
     firebird3.0-server firebird3.0-utils
     libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
     xdotool x11-apps imagemagick openbox procps dpkg-dev x11-utils poppler-utils iproute2
+    python3-openpyxl abigail-tools
   )
 fi
 
