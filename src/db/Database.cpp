@@ -84,6 +84,10 @@ QByteArray buildDpb(const QStringList& params, int dialect)
             appendDpb(dpb, isc_dpb_lc_ctype, value);
         else if (name == QLatin1String("sql_role_name"))
             appendDpb(dpb, isc_dpb_sql_role_name, value);
+        else if (name == QLatin1String("config"))
+            // The client's settings for this attachment alone, in the form of its configuration
+            // file ("WireCrypt = Required").
+            appendDpb(dpb, isc_dpb_config, value);
     }
     dpb.append(static_cast<char>(isc_dpb_sql_dialect));
     dpb.append(static_cast<char>(1));

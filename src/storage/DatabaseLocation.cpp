@@ -39,6 +39,20 @@ void spiegaFileNonAperto(const std::optional<db::DbError>& errore, QWidget* owne
 {
     if (!errore)
         return;
+    if (errore->isAccessRefused()) {
+        // The server is there and answers, but not to this machine: its key is missing or old,
+        // or it asks for more than this client offers. The administrator's command mends it.
+        const platform::FailureText testo = errore->describe();
+        const QString server = db::serverOf(errore->databaseName());
+        messages.error(testo.message
+                           + QStringLiteral(" Chiedere all'amministratore di preparare di nuovo "
+                                            "questa postazione con \"velkora-admin postazione "
+                                            "CARTELLA %1 CHIAVE\" (la cartella di questa "
+                                            "postazione e la chiave dell'ufficio del server).")
+                                 .arg(server.isEmpty() ? QStringLiteral("SERVER") : server),
+                       testo.detail, owner);
+        return;
+    }
     switch (errore->fileProblem()) {
     case db::DbError::FileProblem::NotADatabase:
     case db::DbError::FileProblem::InUse:
@@ -158,9 +172,12 @@ bool ConnettiOCrea(db::Database& connection, const QString& percorso, const QStr
         connection.attach();
         return true;
     } catch (const db::DbError& error) {
-        // Not there or not reachable: try to create it below.
         if (attachError)
             attachError->emplace(error);
+        // A server that refuses this machine would refuse a creation too: nothing is tried.
+        if (error.isAccessRefused())
+            return false;
+        // Not there or not reachable: try to create it below.
     }
     try {
         connection.setSqlDialect(3);
@@ -179,19 +196,25 @@ bool ConnettiOCrea(db::Database& connection, const QString& percorso, const QStr
 
 bool ApriOCreaDatabase(db::Database& connection, const QString& cartella, const QString& file,
                        const QString& utente, const QString& password, QWidget* owner,
-                       platform::MessageService& messages, const platform::DriveMap& drives)
+                       platform::MessageService& messages, const platform::DriveMap& drives,
+                       bool* accessoRifiutato)
 {
     const QString nomeFile = file.isEmpty() ? QStringLiteral("archivio.fdb") : file;
     QString base = cartella;
     platform::IniFile ini(datiIni(cartella));
     std::optional<db::DbError> errore;
+    if (accessoRifiutato)
+        *accessoRifiutato = false;
     // Each attempt that fails on a file it found says why before the next step.
     auto connetti = [&](const QString& percorso, const QString& server, const QString& lettera,
                         const platform::DriveMap& mappa) {
         const bool ok = ConnettiOCrea(connection, percorso, server, lettera, utente, password,
                                       messages, mappa, &errore, owner);
-        if (!ok)
+        if (!ok) {
             spiegaFileNonAperto(errore, owner, messages);
+            if (accessoRifiutato && errore && errore->isAccessRefused())
+                *accessoRifiutato = true;
+        }
         return ok;
     };
 

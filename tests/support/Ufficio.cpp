@@ -1,6 +1,10 @@
 #include "support/Ufficio.h"
 
 #include "TestPaths.h"
+#include "db/Database.h"
+#include "storage/ChiaveUfficio.h"
+#include "support/ServerPrivato.h"
+#include "support/TestDatabase.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -54,9 +58,28 @@ QString pilaDelMainThread(qint64 pid)
 
 } // namespace
 
+Ufficio::Ufficio()
+    : m_serverProprio(std::make_unique<ServerPrivato>())
+    , m_radice(QStringLiteral("/tmp/velkora-ufficio-XXXXXX"))
+    , m_server(m_serverProprio->indirizzo())
+{
+    if (!m_serverProprio->errore().isEmpty()) {
+        m_errore = m_serverProprio->errore().toStdString();
+        return;
+    }
+    prepara();
+}
+
 Ufficio::Ufficio(const QString& server)
     : m_radice(QStringLiteral("/tmp/velkora-ufficio-XXXXXX"))
     , m_server(server)
+{
+    prepara();
+}
+
+Ufficio::~Ufficio() = default;
+
+void Ufficio::prepara()
 {
     if (!m_radice.isValid()) {
         m_errore = "cannot make a temporary folder";
@@ -68,7 +91,7 @@ Ufficio::Ufficio(const QString& server)
     QString uscita;
     for (const QStringList& argomenti :
          {QStringList{QStringLiteral("demo"), m_cartella},
-          QStringList{QStringLiteral("server"), m_cartella}}) {
+          QStringList{QStringLiteral("server"), m_cartella, m_server}}) {
         if (admin(argomenti, &uscita) != 0) {
             m_errore = "velkora-admin " + argomenti.join(QLatin1Char(' ')).toStdString() + ": " +
                        uscita.toStdString();
@@ -82,11 +105,24 @@ QString Ufficio::database(const QString& relativo) const
     return m_server + QLatin1Char(':') + QDir(m_cartella).filePath(relativo);
 }
 
-QString Ufficio::preparaPostazione(const QString& nome)
+QString Ufficio::chiave() const
+{
+    return leggiChiaveUfficio(m_cartella).value_or(QString());
+}
+
+void Ufficio::attach(db::Database& database, const QString& relativo) const
+{
+    test::attach(database, this->database(relativo), chiave());
+}
+
+QString Ufficio::preparaPostazione(const QString& nome, bool senzaChiave)
 {
     const QString cartella = m_radice.filePath(QStringLiteral("postazioni/") + nome);
     QString uscita;
-    if (admin({QStringLiteral("postazione"), cartella, m_server}, &uscita) != 0) {
+    QStringList argomenti{QStringLiteral("postazione"), cartella, m_server};
+    if (!senzaChiave)
+        argomenti << m_cartella;
+    if (admin(argomenti, &uscita) != 0) {
         m_errore = "velkora-admin postazione: " + uscita.toStdString();
         return {};
     }

@@ -1,10 +1,13 @@
 #include "AdminCommands.h"
 
+#include "ChiaveServer.h"
 #include "CopiaUfficio.h"
 
 #include "GraficaDemo.h"
 #include "StampaReport.h"
 #include "data/SchemaInstaller.h"
+#include "storage/ChiaveUfficio.h"
+#include "storage/DatabaseLocation.h"
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "platform/FileSystem.h"
@@ -46,16 +49,23 @@ int usage()
              "  demo CARTELLA     come init, con i dati dimostrativi e le icone\n"
              "  programma CARTELLA  copia nella cartella il programma e i moduli installati,\n"
              "                    sostituendo quelli di una versione diversa\n"
-             "  postazione CARTELLA SERVER\n"
+             "  postazione CARTELLA SERVER [CHIAVE]\n"
              "                    prepara la cartella di una postazione che lavora sul database\n"
              "                    del server indicato (\"dbserver\", \"dbserver/3051\"): il\n"
-             "                    programma, i moduli, Grafica, Report, NOMIDIT e user/dati.ini\n"
-             "  server CARTELLA [SERVER]\n"
+             "                    programma, i moduli, Grafica, Report, NOMIDIT, user/dati.ini e\n"
+             "                    la chiave dell'ufficio, presa da CHIAVE (la cartella del\n"
+             "                    server o il suo file user/chiave-ufficio)\n"
+             "  server CARTELLA [SERVER] [--password-da-stdin]\n"
              "                    affida all'utente firebird il database utenti e gli archivi\n"
-             "                    delle ditte della cartella, e scrive user/dati.ini perché\n"
+             "                    delle ditte della cartella, scrive user/dati.ini perché\n"
              "                    anche il programma del server passi dal server (\"localhost\")\n"
+             "                    e, se manca, crea la chiave dell'ufficio e la imposta come\n"
+             "                    password del server (la password attuale, se non è quella\n"
+             "                    predefinita, si legge dallo standard input)\n"
+             "  chiave CARTELLA   cambia la chiave dell'ufficio del server della cartella\n"
              "  check CARTELLA    elenca le tabelle, le colonne e i generatori che mancano\n"
-             "                    nel database utenti della cartella\n"
+             "                    nel database utenti della cartella e dice se il suo server\n"
+             "                    accetta ancora la password predefinita\n"
              "  template FILE     crea un database utenti vuoto nel file indicato\n"
              "  tabx FILE         crea un database dei parametri TABX nel file indicato\n"
              "  stampa CARTELLA FILE.pdf SELECT [opzioni]\n"
@@ -113,12 +123,13 @@ int completeArchive(const QString& path)
     }
 }
 
-int check(const QString& folder)
+// Lists what the folder's user database lacks of the schema. `nome` is the database's name
+// (a local path, or "server:path" through a server) and `password` the one to attach with.
+int checkSchema(const QString& path, const QString& nome, const QString& password)
 {
-    const QString path = SchemaInstaller::userDatabasePath(folder);
     db::Database database;
-    database.setDatabaseName(QDir::toNativeSeparators(QDir(path).absolutePath()));
-    database.params() << QStringLiteral("user_name=SYSDBA") << QStringLiteral("password=quillbark");
+    database.setDatabaseName(nome);
+    database.params() << QStringLiteral("user_name=SYSDBA") << QStringLiteral("password=") + password;
     try {
         database.attach();
     } catch (const std::exception& error) {
@@ -141,6 +152,32 @@ int check(const QString& folder)
           << " oggetti\n"
           << Qt::flush;
     return ExitFailure;
+}
+
+// The folder's user database, attached in this process.
+int check(const QString& folder)
+{
+    const QString path = SchemaInstaller::userDatabasePath(folder);
+    return checkSchema(path, QDir::toNativeSeparators(QDir(path).absolutePath()),
+                       QString::fromLatin1(kDefaultPassword));
+}
+
+// The "check" command: a folder whose user/dati.ini names a server (the server's own, or a
+// workstation's) is checked through that server with the folder's password, and the server's
+// doors with it: it must not accept the public default password, nor a weaker client.
+int checkCommand(const QString& folder)
+{
+    const platform::IniFile ini(QDir(folder).filePath(QStringLiteral("user/dati.ini")));
+    const QString server = ini.readString(QStringLiteral("CONFIG"), QStringLiteral("Nome Server")).trimmed();
+    if (server.isEmpty())
+        return check(folder);
+    const bool porteChiuse = verificaPorteServer(folder, out(), err());
+    const QString path = SchemaInstaller::userDatabasePath(folder);
+    const QString nome = NomeDatabaseSuServer(
+        QDir::toNativeSeparators(QDir(path).absolutePath()), server,
+        ini.readString(QStringLiteral("CONFIG"), QStringLiteral("Lettera Disco Server")).trimmed());
+    const int schema = checkSchema(path, nome, passwordPredefinita(folder));
+    return schema != ExitOk ? schema : (porteChiuse ? ExitOk : ExitFailure);
 }
 
 // An installed copy of the suite keeps the program beside this tool and the module libraries in
@@ -321,7 +358,7 @@ void listDatiIni(const QString& folder, const QString& server, bool scritto)
 // A workstation's program folder: everything a program folder holds but the database, which it
 // reaches on the named server at the same path. A folder that holds a user database is refused:
 // its dati.ini would hide that database from the program.
-int prepareWorkstation(const QString& path, const QString& server)
+int prepareWorkstation(const QString& path, const QString& server, const QString& chiave)
 {
     const QString database = SchemaInstaller::userDatabasePath(path);
     if (QFileInfo::exists(database)) {
@@ -354,7 +391,16 @@ int prepareWorkstation(const QString& path, const QString& server)
     for (const QString& saltato : grafica.saltati + programma.saltati + report)
         out() << "File esistente lasciato invariato: " << QDir::toNativeSeparators(saltato) << "\n";
     out() << Qt::flush;
-    return ExitOk;
+    if (chiave.isEmpty()) {
+        if (!leggiChiaveUfficio(path))
+            err() << "Attenzione: nessuna chiave dell'ufficio indicata: la postazione usa la "
+                     "password predefinita, che un server preparato con \"velkora-admin server\" "
+                     "rifiuta (indicare come terzo argomento la cartella del server o il suo file "
+                     "user/chiave-ufficio)\n"
+                  << Qt::flush;
+        return ExitOk;
+    }
+    return portaChiaveUfficio(path, chiave, out(), err());
 }
 
 // The server's program folder made ready for the Firebird server, which runs as user firebird
@@ -362,7 +408,7 @@ int prepareWorkstation(const QString& path, const QString& server)
 // with the folders between them and the program folder, become firebird's. The folders above
 // must let him through; a folder that does not is named, since the server could not open the
 // files below it.
-int prepareServer(const QString& path, const QString& server)
+int prepareServer(const QString& path, const QString& server, bool passwordDaStdin)
 {
     const QString serverUser = QStringLiteral("firebird");
     const QString database = SchemaInstaller::userDatabasePath(path);
@@ -429,7 +475,9 @@ int prepareServer(const QString& path, const QString& server)
     listDatiIni(path, server, writeDatiIni(path, server));
     out() << Qt::flush;
     err() << Qt::flush;
-    return failures == 0 ? ExitOk : ExitFailure;
+    // The office key, once the server can open the databases.
+    const int chiave = assicuraChiaveUfficio(path, passwordDaStdin, out(), err());
+    return failures == 0 ? chiave : ExitFailure;
 }
 
 int run(const QString& command, const QString& path)
@@ -453,7 +501,9 @@ int run(const QString& command, const QString& path)
         SchemaInstaller::createDatabase(path, SchemaInstaller::dittaSchemaSql());
         out() << "Archivio della ditta creato: " << shown << "\n" << Qt::flush;
     } else if (command == QLatin1String("check")) {
-        return check(path);
+        return checkCommand(path);
+    } else if (command == QLatin1String("chiave")) {
+        return cambiaChiaveUfficio(path, out(), err());
     } else {
         return usage();
     }
@@ -471,7 +521,7 @@ bool needsFonts(const QStringList& arguments)
 {
     const QString command = arguments.value(0);
     if (command == QLatin1String("postazione"))
-        return arguments.size() == 3 && !arguments.at(2).trimmed().isEmpty();
+        return (arguments.size() == 3 || arguments.size() == 4) && !arguments.at(2).trimmed().isEmpty();
     return command == QLatin1String("demo") || command == QLatin1String("stampa");
 }
 
@@ -479,6 +529,7 @@ int runCommand(const QStringList& arguments)
 {
     static const QStringList commands{QStringLiteral("init"), QStringLiteral("demo"),
                                       QStringLiteral("check"), QStringLiteral("template"),
+                                      QStringLiteral("chiave"),
                                       QStringLiteral("programma"),
                                       QStringLiteral("tabx"), QStringLiteral("ditta")};
     if (!arguments.isEmpty() && arguments.at(0) == QLatin1String("stampa"))
@@ -506,15 +557,19 @@ int runCommand(const QStringList& arguments)
     const bool postazione = !arguments.isEmpty() && arguments.at(0) == QLatin1String("postazione");
     const bool server = !arguments.isEmpty() && arguments.at(0) == QLatin1String("server");
     if (postazione || server) {
-        if (arguments.size() < 2 || arguments.size() > 3 || arguments.at(1).isEmpty()
-            || (postazione && arguments.size() != 3)
-            || (arguments.size() == 3 && arguments.at(2).trimmed().isEmpty()))
+        QStringList parole = arguments;
+        const bool passwordDaStdin = server && parole.removeAll(QStringLiteral("--password-da-stdin")) > 0;
+        if (parole.size() < 2 || parole.size() > (postazione ? 4 : 3) || parole.at(1).isEmpty()
+            || (postazione && parole.size() < 3)
+            || (parole.size() >= 3 && parole.at(2).trimmed().isEmpty())
+            || (parole.size() == 4 && parole.at(3).isEmpty()))
             return usage();
         try {
-            return postazione ? prepareWorkstation(arguments.at(1), arguments.at(2).trimmed())
-                              : prepareServer(arguments.at(1), arguments.size() == 3
-                                                                   ? arguments.at(2).trimmed()
-                                                                   : QStringLiteral("localhost"));
+            return postazione ? prepareWorkstation(parole.at(1), parole.at(2).trimmed(), parole.value(3))
+                              : prepareServer(parole.at(1),
+                                              parole.size() == 3 ? parole.at(2).trimmed()
+                                                                 : QStringLiteral("localhost"),
+                                              passwordDaStdin);
         } catch (const std::exception& error) {
             err() << "Errore: " << QString::fromStdString(error.what()) << "\n" << Qt::flush;
             return ExitFailure;

@@ -1,11 +1,14 @@
 #include "CopiaUfficio.h"
 
 #include "AdminCommands.h"
+#include "storage/ChiaveUfficio.h"
 #include "storage/DatabaseLocation.h"
 #include "data/SchemaInstaller.h"
 #include "db/BackupService.h"
 #include "db/Database.h"
 #include "db/DbError.h"
+#include "db/Query.h"
+#include "db/Transaction.h"
 #include "platform/IniFile.h"
 
 #include <QCryptographicHash>
@@ -341,8 +344,14 @@ Contenuto contenuto(const QString& cartella, const QString& nomeUtenti)
     c.database.removeDuplicates();
     fileDellaCartella(radice, QStringLiteral("Report"), c.file);
     fileDellaCartella(radice, QStringLiteral("Grafica"), c.file);
+    // The users' own settings (window places, chosen companies, scripts).
+    fileDellaCartella(radice, QStringLiteral("NOMIDIT"), c.file);
     datiIni.sort();
     c.file << datiIni;
+    // The office key: a restored office keeps the key its server and workstations know.
+    const QFileInfo chiave(percorsoChiaveUfficio(cartella));
+    if (chiave.isFile() && !chiave.isSymLink())
+        c.file << relativo(radice, chiave.absoluteFilePath());
     c.file.removeDuplicates();
     return c;
 }
@@ -387,6 +396,95 @@ Errore erroreDatabase(const QString& cosa, const QString& percorso, const db::Db
                           .arg(mostra(percorso)),
                       e.message());
     return Errore(cosa.arg(mostra(percorso)), e.message());
+}
+
+// What the copy says of the server its folder works through: user/dati.ini and the office key,
+// read while the copy is checked.
+struct ServerDellaCopia
+{
+    QByteArray datiIni;
+    QByteArray chiave;
+};
+
+// The attachments of a database the server holds open, one line each: who and from where.
+QStringList attaccati(db::Database& database)
+{
+    QStringList righe;
+    db::Transaction lettura(&database);
+    db::Query query(&database, &lettura);
+    query.add(QStringLiteral("SELECT MON$USER, MON$REMOTE_ADDRESS, MON$REMOTE_PROCESS, MON$REMOTE_PID"));
+    query.add(QStringLiteral("FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION"));
+    query.add(QStringLiteral("AND MON$SYSTEM_FLAG = 0 ORDER BY MON$ATTACHMENT_ID"));
+    query.open();
+    for (query.first(); !query.eof(); query.next())
+        righe << QStringLiteral("%1 da %2, programma %3 (processo %4)")
+                     .arg(query.asString(0).trimmed(), query.asString(1).trimmed(),
+                          query.asString(2).trimmed(), query.asString(3).trimmed());
+    lettura.rollback();
+    return righe;
+}
+
+// A restore into the folder of an office's server must not start while that server holds a
+// database of the folder open: the server would go on serving the old file, moved aside or
+// not, under the restored file's name, and the office would work on two generations at once.
+// Each database of the copy is attached through the server at its place in the folder: the
+// server answers only when it still holds one of that name (the folder is empty yet). Refuses
+// also when the server does not accept the copy's key, since then nothing can be known; a
+// server that does not answer holds nothing.
+void rifiutaSeIlServerLaTiene(const QString& cartella, const ServerDellaCopia& copia,
+                              const std::vector<Voce>& voci, QTextStream& out)
+{
+    if (copia.datiIni.isEmpty())
+        return;
+    QTemporaryFile ini;
+    if (!ini.open() || ini.write(copia.datiIni) != copia.datiIni.size() || !ini.flush())
+        throw Errore(QStringLiteral("Impossibile leggere user/dati.ini della copia"), ini.errorString());
+    const platform::IniFile letto(ini.fileName());
+    const QString server = letto.readString(QStringLiteral("CONFIG"), QStringLiteral("Nome Server")).trimmed();
+    if (server.isEmpty())
+        return;
+    const QString lettera =
+        letto.readString(QStringLiteral("CONFIG"), QStringLiteral("Lettera Disco Server")).trimmed();
+    const QString chiave = copia.chiave.trimmed().isEmpty() ? QString::fromLatin1(kDefaultPassword)
+                                                            : QString::fromLatin1(copia.chiave.trimmed());
+    out << "Controllo che il server " << server << " non tenga aperti database della cartella\n"
+        << Qt::flush;
+    for (const Voce& voce : voci) {
+        if (voce.tipo != kDatabase)
+            continue;
+        const QString nome = NomeDatabaseSuServer(mostra(QDir(cartella).filePath(voce.percorso)), server, lettera);
+        db::Database database;
+        database.setDatabaseName(nome);
+        database.params() = QStringList{QStringLiteral("user_name=") + QString::fromLatin1(kDefaultUser),
+                                        QStringLiteral("password=") + chiave};
+        try {
+            database.attach();
+        } catch (const db::DbError& e) {
+            if (e.isAccessRefused())
+                throw Errore(QStringLiteral("Il server %1 non accetta la chiave dell'ufficio della copia: "
+                                            "non si può verificare che nessuno lavori sulla cartella. "
+                                            "Fermare il server di database (ogni postazione ne viene "
+                                            "staccata) e ripetere il ripristino")
+                                 .arg(server),
+                             e.message());
+            // Not held (the file is not there for the server), or no server answering.
+            continue;
+        }
+        QStringList chi;
+        try {
+            chi = attaccati(database);
+        } catch (const db::DbError& e) {
+            chi << e.message();
+        }
+        database.detach();
+        throw Errore(QStringLiteral("Il server %1 tiene ancora aperto il database %2 della cartella "
+                                    "(anche se spostato altrove): un ripristino ora farebbe lavorare "
+                                    "l'ufficio su due copie diverse. Chiudere il programma su ogni "
+                                    "postazione (Sistema > Esci) e ripetere il ripristino")
+                         .arg(server, voce.percorso),
+                     chi.isEmpty() ? QString()
+                                   : QStringLiteral("Collegati:\n") + chi.join(QLatin1Char('\n')));
+    }
 }
 
 } // namespace
@@ -439,7 +537,7 @@ int backupCartella(const QString& cartellaData, const QString& file, QTextStream
                          temporaneo.errorString());
         Scrittore scrittore(temporaneo);
         const db::BackupService servizio(server, QString::fromLatin1(kDefaultUser),
-                                         QString::fromLatin1(kDefaultPassword));
+                                         passwordPredefinita(cartella));
         QElapsedTimer tempo;
         tempo.start();
         int database = 0;
@@ -533,14 +631,30 @@ int ripristinoCartella(const QString& file, const QString& cartellaData, QTextSt
         // First the whole copy is read and checked; nothing is written before.
         out << "Controllo della copia " << mostra(file) << "\n" << Qt::flush;
         std::vector<Voce> voci;
+        ServerDellaCopia serverCopia;
+        const QString chiaveCopia = relativo(QDir(cartella), percorsoChiaveUfficio(cartella));
         {
             Lettore lettore(file);
+            std::vector<char> pezzo(kPezzo);
             while (auto voce = lettore.prossima()) {
-                voce->byte = lettore.salta();
+                QByteArray* piccolo = nullptr;
+                if (voce->tipo == kFile && voce->percorso == QLatin1String("user/dati.ini"))
+                    piccolo = &serverCopia.datiIni;
+                else if (voce->tipo == kFile && voce->percorso == chiaveCopia)
+                    piccolo = &serverCopia.chiave;
+                if (!piccolo) {
+                    voce->byte = lettore.salta();
+                } else {
+                    while (const qsizetype n = lettore.dati(pezzo.data(), kPezzo)) {
+                        piccolo->append(pezzo.data(), n);
+                        voce->byte += n;
+                    }
+                }
                 voci.push_back(*voce);
             }
         }
         out << "La copia è integra: " << voci.size() << " voci\n" << Qt::flush;
+        rifiutaSeIlServerLaTiene(cartella, serverCopia, voci, out);
 
         const auto creaCartella = [&](const QString& percorso) {
             QStringList mancanti;
@@ -564,7 +678,11 @@ int ripristinoCartella(const QString& file, const QString& cartellaData, QTextSt
             if (voce->tipo == kFile) {
                 QFile scritto(destinazione);
                 // NewOnly: a file that is there (two entries of one name) is never overwritten.
-                if (!scritto.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+                // The office key is readable by its owner only, as it was.
+                const bool segreto = voce->percorso == chiaveCopia;
+                if (!(segreto ? scritto.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                                             QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+                              : scritto.open(QIODevice::WriteOnly | QIODevice::NewOnly)))
                     throw Errore(QStringLiteral("Impossibile scrivere il file %1").arg(mostra(destinazione)),
                                  scritto.errorString());
                 creati << destinazione;
