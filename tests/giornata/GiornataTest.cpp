@@ -510,7 +510,7 @@ TEST(Giornata, SixWorkstationsWorkADayThroughAServerRestart)
     // workstations) never passes for ROSSI SRL's.
     {
         db::Database bianchi;
-        test::attach(bianchi, ufficio.database(QStringLiteral("Archivi/Bianchi/ditta.fdb")));
+        ufficio.attach(bianchi, QStringLiteral("Archivi/Bianchi/ditta.fdb"));
         test::exec(bianchi, QStringLiteral("UPDATE CLIENTI SET RAGIONESOCIALE = "
                                            "SUBSTRING(RAGIONESOCIALE FROM 1 FOR 70) || ' (Bianchi)'"));
         bianchi.detach();

@@ -542,7 +542,7 @@ TEST_F(UfficioTest, AfterAKeyChangeAWorkstationNeedsPostazioneAgain)
     ASSERT_EQ(Ufficio::admin({QStringLiteral("chiave"), ufficio->cartella()}, &uscita), 0)
         << uscita.toStdString();
     const QString nuova = ufficio->chiave();
-    EXPECT_NE(nuova, vecchia);
+    EXPECT_TRUE(nuova != vecchia) << "the key did not change";
     EXPECT_FALSE(uscita.contains(vecchia) || uscita.contains(nuova)) << "the key was written out";
     EXPECT_FALSE(tentativo(ufficio->database(kUtenti), vecchia).isEmpty());
     const int prima = sessioni();
@@ -607,7 +607,7 @@ TEST(UfficioChiave, CheckSaysWhenTheServerStillAcceptsThePublicDefault)
     const QString chiave = leggiChiaveUfficio(cartella).value_or(QString());
     ASSERT_EQ(Ufficio::admin({QStringLiteral("server"), cartella}, &uscita), 0) << uscita.toStdString();
     EXPECT_TRUE(uscita.contains(QStringLiteral("mantenuta"))) << uscita.toStdString();
-    EXPECT_EQ(leggiChiaveUfficio(cartella).value_or(QString()), chiave);
+    EXPECT_TRUE(leggiChiaveUfficio(cartella).value_or(QString()) == chiave) << "the key changed";
 
     // A server that lets an unencrypted client in is named by both commands.
     test::ServerPrivato debole(0, {QStringLiteral("VELKORA_FBSERVER_WIRECRYPT=Enabled")});
@@ -643,7 +643,7 @@ TEST_F(UfficioTest, ARestoreIsRefusedWhileAWorkstationHoldsTheOffice)
     ASSERT_EQ(Ufficio::admin({QStringLiteral("backup"), ufficio->cartella(), copia}, &uscita), 0)
         << uscita.toStdString();
     const QString chiave = ufficio->chiave();
-    EXPECT_FALSE(uscita.contains(chiave));
+    EXPECT_FALSE(uscita.contains(chiave)) << "the key was written out";
 
     // The README's way: the folder moved aside, the copy restored in its place.
     const QString vecchia = ufficio->cartella() + QStringLiteral("-vecchia");
@@ -662,7 +662,7 @@ TEST_F(UfficioTest, ARestoreIsRefusedWhileAWorkstationHoldsTheOffice)
     struct stat info{};
     ASSERT_EQ(stat(QFile::encodeName(ufficio->cartella() + QStringLiteral("/user/chiave-ufficio")).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
-    EXPECT_EQ(ufficio->chiave(), chiave);
+    EXPECT_TRUE(ufficio->chiave() == chiave) << "the restored key is not the office's";
     QFile ripristinate(impostazioni);
     ASSERT_TRUE(ripristinate.open(QIODevice::ReadOnly));
     EXPECT_EQ(ripristinate.readAll(), QByteArray("[Finestre]\r\nClienti=1\r\n"));

@@ -637,7 +637,7 @@ TEST_F(AdminToolTest, ServerGivesTheDatabasesAndTheirFoldersToFirebird)
     const ToolResult again = runTool({QStringLiteral("server"), folder(), QStringLiteral("altroserver")});
     EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
     EXPECT_EQ(readFile(folder() + QStringLiteral("/user/dati.ini")), dati);
-    EXPECT_EQ(readFile(folder() + QStringLiteral("/user/chiave-ufficio")), key);
+    EXPECT_TRUE(readFile(folder() + QStringLiteral("/user/chiave-ufficio")) == key) << "the key changed";
 }
 
 } // namespace velkora::test
