@@ -2,6 +2,7 @@
 
 #include "ChiaveServer.h"
 #include "CopiaUfficio.h"
+#include "ModuloAdmin.h"
 
 #include "GraficaDemo.h"
 #include "StampaReport.h"
@@ -63,6 +64,10 @@ int usage()
              "                    password del server (la password attuale, se non è quella\n"
              "                    predefinita, si legge dallo standard input)\n"
              "  chiave CARTELLA   cambia la chiave dell'ufficio del server della cartella\n"
+             "  modulo CARTELLA LIBRERIA [rimuovi]\n"
+             "                    installa nella cartella la libreria di un modulo e aggiunge\n"
+             "                    ai menu le voci descritte nel file .voci accanto ad essa\n"
+             "                    (con rimuovi le toglie, con la libreria)\n"
              "  check CARTELLA    elenca le tabelle, le colonne e i generatori che mancano\n"
              "                    nel database utenti della cartella e dice se il suo server\n"
              "                    accetta ancora la password predefinita\n"
@@ -295,6 +300,13 @@ void prepareFolder(const QString& path, bool demo)
     const QStringList report = demo ? SchemaInstaller::initDemoReports(path) : QStringList();
     const EsitoGrafica grafica = ScriviGrafica(path, demo);
     const EsitoCopia programma = copyProgramFiles(path, false);
+    // The menus of the demo are those of the modules that come with the program, installed as
+    // any module's are.
+    if (demo) {
+        const QString moduli = installedModules();
+        installaVociDeiModuli(path, moduli.isEmpty() ? QCoreApplication::applicationDirPath() : moduli,
+                              out(), err());
+    }
     if (demo)
         out() << "Cartella del programma preparata con i dati dimostrativi: ";
     else
@@ -400,7 +412,11 @@ int prepareWorkstation(const QString& path, const QString& server, const QString
                   << Qt::flush;
         return ExitOk;
     }
-    return portaChiaveUfficio(path, chiave, out(), err());
+    const int esito = portaChiaveUfficio(path, chiave, out(), err());
+    // Given the server's folder, the workstation also gets the modules installed there.
+    if (esito == ExitOk && QFileInfo(chiave).isDir())
+        copiaModuliDelServer(chiave, path, out(), err());
+    return esito;
 }
 
 // The server's program folder made ready for the Firebird server, which runs as user firebird
@@ -552,6 +568,13 @@ int runCommand(const QStringList& arguments)
         err() << Qt::flush;
         std::fflush(nullptr);
         std::_Exit(esito);
+    }
+    if (!arguments.isEmpty() && arguments.at(0) == QLatin1String("modulo")) {
+        const bool rimuovi = arguments.size() == 4 && arguments.at(3) == QLatin1String("rimuovi");
+        if ((arguments.size() != 3 && !rimuovi) || arguments.at(1).isEmpty() || arguments.at(2).isEmpty())
+            return usage();
+        return rimuovi ? rimuoviModulo(arguments.at(1), arguments.at(2), out(), err())
+                       : installaModulo(arguments.at(1), arguments.at(2), out(), err());
     }
     // The commands of an office take the server's name after the folder.
     const bool postazione = !arguments.isEmpty() && arguments.at(0) == QLatin1String("postazione");
