@@ -5,6 +5,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <csignal>
@@ -54,7 +55,7 @@ QString pilaDelMainThread(qint64 pid)
 
 } // namespace
 
-Ufficio::Ufficio(const QString& server)
+Ufficio::Ufficio(const QString& server, const QString& nome)
     : m_radice(QStringLiteral("/tmp/velkora-ufficio-XXXXXX"))
     , m_server(server)
 {
@@ -64,7 +65,13 @@ Ufficio::Ufficio(const QString& server)
     }
     // The server (user firebird) must pass through the folders above its databases.
     chmod(QFile::encodeName(m_radice.path()).constData(), 0755);
-    m_cartella = m_radice.filePath(QStringLiteral("velkora"));
+    m_cartella = m_radice.filePath(nome);
+    // The folders between, made here, open to the server's user as the temporary folder is.
+    for (QString sopra = QFileInfo(m_cartella).path(); sopra.size() > m_radice.path().size();
+         sopra = QFileInfo(sopra).path()) {
+        QDir().mkpath(sopra);
+        chmod(QFile::encodeName(sopra).constData(), 0755);
+    }
     QString uscita;
     for (const QStringList& argomenti :
          {QStringList{QStringLiteral("demo"), m_cartella},

@@ -31,8 +31,9 @@ inline const QString kDetentoreIgnoto =
 class Ufficio
 {
 public:
-    // `server`: what the workstations' dati.ini names ("localhost/3051").
-    explicit Ufficio(const QString& server);
+    // `server`: what the workstations' dati.ini names ("localhost/3051"); `nome`: the server's
+    // program folder's path below the temporary folder ("Contabilità 2026/velkora").
+    explicit Ufficio(const QString& server, const QString& nome = QStringLiteral("velkora"));
 
     // Why the office could not be set up; empty when it is ready.
     const std::string& errore() const { return m_errore; }
