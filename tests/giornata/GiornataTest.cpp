@@ -502,7 +502,7 @@ TEST(Giornata, SixWorkstationsWorkADayThroughAServerRestart)
     // alone; stopped when the day ends, however it ends.
     test::ServerPrivato server(intero("VELKORA_GIORNATA_PORTA", 3057));
     ASSERT_TRUE(server.errore().isEmpty()) << server.errore().toStdString();
-    Ufficio ufficio(server.indirizzo());
+    Ufficio ufficio(server.indirizzo(), QStringLiteral("velkora"));
     ASSERT_TRUE(ufficio.errore().empty()) << ufficio.errore();
 
     // Both demo companies have the same customers. Those of BIANCHI SPA get their own names, so

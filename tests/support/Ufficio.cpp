@@ -9,6 +9,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <csignal>
@@ -58,7 +59,7 @@ QString pilaDelMainThread(qint64 pid)
 
 } // namespace
 
-Ufficio::Ufficio()
+Ufficio::Ufficio(const QString& nome)
     : m_serverProprio(std::make_unique<ServerPrivato>())
     , m_radice(QStringLiteral("/tmp/velkora-ufficio-XXXXXX"))
     , m_server(m_serverProprio->indirizzo())
@@ -67,19 +68,19 @@ Ufficio::Ufficio()
         m_errore = m_serverProprio->errore().toStdString();
         return;
     }
-    prepara();
+    prepara(nome);
 }
 
-Ufficio::Ufficio(const QString& server)
+Ufficio::Ufficio(const QString& server, const QString& nome)
     : m_radice(QStringLiteral("/tmp/velkora-ufficio-XXXXXX"))
     , m_server(server)
 {
-    prepara();
+    prepara(nome);
 }
 
 Ufficio::~Ufficio() = default;
 
-void Ufficio::prepara()
+void Ufficio::prepara(const QString& nome)
 {
     if (!m_radice.isValid()) {
         m_errore = "cannot make a temporary folder";
@@ -87,7 +88,13 @@ void Ufficio::prepara()
     }
     // The server (user firebird) must pass through the folders above its databases.
     chmod(QFile::encodeName(m_radice.path()).constData(), 0755);
-    m_cartella = m_radice.filePath(QStringLiteral("velkora"));
+    m_cartella = m_radice.filePath(nome);
+    // The folders between, made here, open to the server's user as the temporary folder is.
+    for (QString sopra = QFileInfo(m_cartella).path(); sopra.size() > m_radice.path().size();
+         sopra = QFileInfo(sopra).path()) {
+        QDir().mkpath(sopra);
+        chmod(QFile::encodeName(sopra).constData(), 0755);
+    }
     QString uscita;
     for (const QStringList& argomenti :
          {QStringList{QStringLiteral("demo"), m_cartella},

@@ -38,10 +38,12 @@ class Ufficio
 {
 public:
     // An office with a server of its own (ServerPrivato), started here and stopped with it.
-    Ufficio();
+    // `nome`: the server's program folder's path below the temporary folder ("Contabilità
+    // 2026/velkora").
+    explicit Ufficio(const QString& nome = QStringLiteral("velkora"));
     // An office on the given server ("localhost/3057"), whose password becomes the office's key:
     // a server of the test's own, never the shared test server.
-    explicit Ufficio(const QString& server);
+    Ufficio(const QString& server, const QString& nome);
     ~Ufficio();
 
     // Why the office could not be set up; empty when it is ready.
@@ -62,7 +64,7 @@ public:
     static int admin(const QStringList& argomenti, QString* uscita);
 
 private:
-    void prepara();
+    void prepara(const QString& nome);
 
     std::unique_ptr<ServerPrivato> m_serverProprio;
     QTemporaryDir m_radice;
