@@ -1,11 +1,11 @@
 #include "storage/DatabaseLocation.h"
 
+#include "storage/DatiIni.h"
 #include "storage/ServerPrompt.h"
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "db/SqlText.h"
 #include "platform/FileSystem.h"
-#include "platform/IniFile.h"
 #include "platform/MessageService.h"
 
 #include <QDir>
@@ -16,13 +16,6 @@
 namespace velkora {
 
 namespace {
-
-const QString kConfig = QStringLiteral("CONFIG");
-
-QString datiIni(const QString& cartella)
-{
-    return cartella + QStringLiteral("dati.ini");
-}
 
 // A path of this system ("/srv/velkora/user/"), not one of the workstations' drive or network
 // forms.
@@ -107,10 +100,10 @@ PercorsoCondivisione PercorsoDaCondivisione(const QString& cartellaDiRete,
 ServerDaIni LeggiServerDaIni(const QString& cartella, QWidget* owner,
                              platform::MessageService& messages)
 {
-    platform::IniFile ini(datiIni(cartella));
+    const DatiIni dati = leggiDatiIni(fileDatiIni(cartella));
     ServerDaIni out;
-    out.nomeServer = ini.readString(kConfig, QStringLiteral("Nome Server"));
-    out.letteraDisco = ini.readString(kConfig, QStringLiteral("Lettera Disco Server"));
+    out.nomeServer = dati.nomeServer;
+    out.letteraDisco = dati.letteraDisco;
     if (!out.nomeServer.isEmpty())
         return out;
 
@@ -126,9 +119,7 @@ ServerDaIni LeggiServerDaIni(const QString& cartella, QWidget* owner,
     if (risposta) {
         out.nomeServer = risposta->nomeServer;
         out.letteraDisco = risposta->letteraDisco;
-        ini.writeString(kConfig, QStringLiteral("Nome Server"), out.nomeServer);
-        if (!out.letteraDisco.isEmpty())
-            ini.writeString(kConfig, QStringLiteral("Lettera Disco Server"), out.letteraDisco);
+        scriviServerDatiIni(fileDatiIni(cartella), out.nomeServer, out.letteraDisco);
     }
     return out;
 }
@@ -201,7 +192,7 @@ bool ApriOCreaDatabase(db::Database& connection, const QString& cartella, const 
 {
     const QString nomeFile = file.isEmpty() ? QStringLiteral("archivio.fdb") : file;
     QString base = cartella;
-    platform::IniFile ini(datiIni(cartella));
+    const DatiIni dati = leggiDatiIni(fileDatiIni(cartella));
     std::optional<db::DbError> errore;
     if (accessoRifiutato)
         *accessoRifiutato = false;
@@ -218,11 +209,9 @@ bool ApriOCreaDatabase(db::Database& connection, const QString& cartella, const 
         return ok;
     };
 
-    if (!ini.readString(kConfig, QStringLiteral("PercorsoDatabase")).isEmpty()) {
+    if (!dati.percorsoDatabase.isEmpty()) {
         // Named-pipe form: \\server\folder as the server sees it; no other route is tried.
-        const QString server = ini.readString(kConfig, QStringLiteral("Nome Server"));
-        const QString percorso = ini.readString(kConfig, QStringLiteral("PercorsoDatabase"));
-        base = QStringLiteral("\\\\") + server + QLatin1Char('\\') + percorso;
+        base = QStringLiteral("\\\\") + dati.nomeServer + QLatin1Char('\\') + dati.percorsoDatabase;
         if (!base.endsWith(QLatin1Char('\\')))
             base += QLatin1Char('\\');
         return connetti(base + nomeFile, QString(), QString(), platform::DriveMap());
@@ -232,15 +221,13 @@ bool ApriOCreaDatabase(db::Database& connection, const QString& cartella, const 
     bool condivisoConNome = false;
     if (cartella.contains(QLatin1String("\\\\"))) {
         const PercorsoCondivisione p = PercorsoDaCondivisione(
-            cartella, ini.readString(kConfig, QStringLiteral("Percorso Nel Server")), messages,
-            owner);
+            cartella, dati.percorsoNelServer, messages, owner);
         base = p.percorso;
         stop = p.stop;
         condivisoConNome = p.condivisoConNome;
     }
     // A workstation whose dati.ini names the server goes there directly (see the declaration).
-    const bool soloServer = isLocalPath(cartella)
-                            && !ini.readString(kConfig, QStringLiteral("Nome Server")).isEmpty();
+    const bool soloServer = isLocalPath(cartella) && !dati.nomeServer.isEmpty();
     bool connected = false;
     if (!stop && !soloServer) {
         connected = connetti(base + nomeFile, QString(), QString(), platform::DriveMap());
@@ -301,7 +288,7 @@ QString NomeSulServerDegliUtenti(const QString& nomeDatabaseUtenti, const QStrin
 
     // A "dati.ini" beside the file on the workstation keeps deciding where the file is.
     const QString locale = cartella + QLatin1Char('/') + relativo;
-    if (QFileInfo::exists(QFileInfo(locale).dir().filePath(QStringLiteral("dati.ini"))))
+    if (QFileInfo::exists(fileDatiIni(QFileInfo(locale).path())))
         return {};
 
     if (sulServer.contains(QLatin1Char('\\')))

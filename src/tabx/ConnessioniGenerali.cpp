@@ -8,6 +8,7 @@
 #include "platform/MessageService.h"
 #include "storage/ContestoDati.h"
 #include "storage/ChiaveUfficio.h"
+#include "storage/DatiIni.h"
 #include "storage/DatabaseLocation.h"
 #include "tabx/ParametriTabX.h"
 
@@ -42,7 +43,7 @@ bool ConnessioniGenerali::EsisteDatabase(const QString& percorso)
     if (sulServer.isEmpty()) {
         // On this workstation's disk, or reached through the "dati.ini" beside it.
         const QFileInfo file(percorso);
-        return file.exists() || QFileInfo::exists(file.dir().filePath(QStringLiteral("dati.ini")));
+        return file.exists() || QFileInfo::exists(fileDatiIni(file.path()));
     }
     db::Database prova;
     prova.setDatabaseName(sulServer);

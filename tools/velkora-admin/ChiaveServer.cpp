@@ -5,7 +5,7 @@
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "db/SqlText.h"
-#include "platform/IniFile.h"
+#include "storage/DatiIni.h"
 #include "storage/ChiaveUfficio.h"
 #include "storage/DatabaseLocation.h"
 
@@ -43,12 +43,11 @@ struct ServerCartella
 
 std::optional<ServerCartella> serverDellaCartella(const QString& cartella)
 {
-    const platform::IniFile ini(QDir(cartella).filePath(QStringLiteral("user/dati.ini")));
-    const QString server = ini.readString(QStringLiteral("CONFIG"), QStringLiteral("Nome Server")).trimmed();
+    const DatiIni dati = leggiDatiIni(fileDatiIni(QDir(cartella).filePath(QStringLiteral("user"))));
+    const QString server = dati.nomeServer;
     if (server.isEmpty())
         return std::nullopt;
-    const QString lettera =
-        ini.readString(QStringLiteral("CONFIG"), QStringLiteral("Lettera Disco Server")).trimmed();
+    const QString lettera = dati.letteraDisco;
     const QString utenti = QDir::cleanPath(QDir(cartella).absoluteFilePath(QStringLiteral("user/user.fdb")));
     return ServerCartella{server, NomeDatabaseSuServer(mostra(utenti), server, lettera)};
 }

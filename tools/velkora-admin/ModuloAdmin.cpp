@@ -5,7 +5,7 @@
 #include "data/VociModulo.h"
 #include "db/Database.h"
 #include "db/DbError.h"
-#include "platform/IniFile.h"
+#include "storage/DatiIni.h"
 #include "storage/ChiaveUfficio.h"
 #include "storage/DatabaseLocation.h"
 
@@ -95,15 +95,11 @@ private:
 
 void attaccaDatabaseUtenti(db::Database& database, const QString& cartella)
 {
-    const platform::IniFile ini(QDir(cartella).filePath(QStringLiteral("user/dati.ini")));
-    const QString server = ini.readString(QStringLiteral("CONFIG"), QStringLiteral("Nome Server")).trimmed();
+    const DatiIni dati = leggiDatiIni(fileDatiIni(QDir(cartella).filePath(QStringLiteral("user"))));
+    const QString& server = dati.nomeServer;
     const QString percorso = mostra(QDir(data::SchemaInstaller::userDatabasePath(cartella)).absolutePath());
-    database.setDatabaseName(server.isEmpty()
-                                 ? percorso
-                                 : NomeDatabaseSuServer(percorso, server,
-                                                        ini.readString(QStringLiteral("CONFIG"),
-                                                                       QStringLiteral("Lettera Disco Server"))
-                                                            .trimmed()));
+    database.setDatabaseName(server.isEmpty() ? percorso
+                                              : NomeDatabaseSuServer(percorso, server, dati.letteraDisco));
     database.params() = QStringList{QStringLiteral("user_name=") + QString::fromLatin1(kDefaultUser),
                                     QStringLiteral("password=") + passwordPredefinita(cartella)};
     database.attach();
