@@ -15,6 +15,8 @@
 #include <QFileInfo>
 #include <QTextStream>
 
+#include <functional>
+
 namespace velkora::admin {
 
 namespace {
@@ -105,12 +107,13 @@ void attaccaDatabaseUtenti(db::Database& database, const QString& cartella)
     database.attach();
 }
 
-int installaModulo(const QString& cartella, const QString& libreria, QTextStream& out, QTextStream& err)
+namespace {
+
+// Runs one of the module commands on the description beside the library: a description that is
+// missing or wrong, or a database that fails, is said in Italian and gives the failure's code.
+int conDescrizione(const QString& libreria, QTextStream& err,
+                   const std::function<int(const QString& file, const data::DescrizioneModulo&)>& lavoro)
 {
-    if (!QFileInfo(libreria).isFile()) {
-        err << "Errore: la libreria " << mostra(libreria) << " non esiste\n" << Qt::flush;
-        return ExitFailure;
-    }
     const QString file = data::fileDescrizione(libreria);
     if (file.isEmpty()) {
         err << "Errore: accanto alla libreria " << mostra(libreria)
@@ -118,15 +121,33 @@ int installaModulo(const QString& cartella, const QString& libreria, QTextStream
         return ExitFailure;
     }
     try {
-        const data::DescrizioneModulo descrizione = data::leggiDescrizioneModulo(file);
+        return lavoro(file, data::leggiDescrizioneModulo(file));
+    } catch (const data::ErroreModulo& e) {
+        scriviMotivi(err, QStringList{QStringLiteral("Errore:")} + e.motivi());
+    } catch (const db::DbError& e) {
+        const platform::FailureText testo = e.describe();
+        err << "Errore: " << testo.message << "\n" << testo.detail << "\n" << Qt::flush;
+    }
+    return ExitFailure;
+}
+
+} // namespace
+
+int installaModulo(const QString& cartella, const QString& libreria, QTextStream& out, QTextStream& err)
+{
+    if (!QFileInfo(libreria).isFile()) {
+        err << "Errore: la libreria " << mostra(libreria) << " non esiste\n" << Qt::flush;
+        return ExitFailure;
+    }
+    return conDescrizione(libreria, err, [&](const QString& file, const data::DescrizioneModulo& descrizione) {
         const QString destinazione = cartellaDellaLibreria(cartella, descrizione);
         Copie copie;
         if (!copie.copia(libreria, destinazione, out, err) || !copie.copia(file, destinazione, out, err))
-            return ExitFailure;
+            return int(ExitFailure);
         const QStringList problemi = data::controllaLibreria(descrizione, cartella);
         if (!problemi.isEmpty()) {
             scriviMotivi(err, QStringList{QStringLiteral("Errore: il modulo non è stato installato:")} + problemi);
-            return ExitFailure;
+            return int(ExitFailure);
         }
         db::Database database;
         attaccaDatabaseUtenti(database, cartella);
@@ -136,27 +157,13 @@ int installaModulo(const QString& cartella, const QString& libreria, QTextStream
         copie.tieni();
         out << "Modulo " << descrizione.libreria << " installato nella cartella " << mostra(cartella) << "\n"
             << Qt::flush;
-        return ExitOk;
-    } catch (const data::ErroreModulo& e) {
-        scriviMotivi(err, QStringList{QStringLiteral("Errore:")} + e.motivi());
-        return ExitFailure;
-    } catch (const db::DbError& e) {
-        const platform::FailureText testo = e.describe();
-        err << "Errore: " << testo.message << "\n" << testo.detail << "\n" << Qt::flush;
-        return ExitFailure;
-    }
+        return int(ExitOk);
+    });
 }
 
 int rimuoviModulo(const QString& cartella, const QString& libreria, QTextStream& out, QTextStream& err)
 {
-    const QString file = data::fileDescrizione(libreria);
-    if (file.isEmpty()) {
-        err << "Errore: accanto alla libreria " << mostra(libreria)
-            << " manca la descrizione delle sue voci di menu (il file .voci)\n" << Qt::flush;
-        return ExitFailure;
-    }
-    try {
-        const data::DescrizioneModulo descrizione = data::leggiDescrizioneModulo(file);
+    return conDescrizione(libreria, err, [&](const QString& file, const data::DescrizioneModulo& descrizione) {
         db::Database database;
         attaccaDatabaseUtenti(database, cartella);
         const QStringList tolte = data::rimuoviVoci(database, descrizione);
@@ -173,15 +180,8 @@ int rimuoviModulo(const QString& cartella, const QString& libreria, QTextStream&
                 out << "Rimosso: " << mostra(inCartella) << "\n";
         }
         out << Qt::flush;
-        return ExitOk;
-    } catch (const data::ErroreModulo& e) {
-        scriviMotivi(err, QStringList{QStringLiteral("Errore:")} + e.motivi());
-        return ExitFailure;
-    } catch (const db::DbError& e) {
-        const platform::FailureText testo = e.describe();
-        err << "Errore: " << testo.message << "\n" << testo.detail << "\n" << Qt::flush;
-        return ExitFailure;
-    }
+        return int(ExitOk);
+    });
 }
 
 void installaVociDeiModuli(const QString& cartella, const QString& cartellaModuli, QTextStream& out,
