@@ -18,7 +18,7 @@
 #include "db/Transaction.h"
 #include "platform/DynamicLibrary.h"
 #include "platform/Environment.h"
-#include "platform/ui/RecordingMessageService.h"
+#include "doubles/RecordingMessageService.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>

@@ -28,7 +28,7 @@
 #include "menu/ImageList.h"
 #include "menu/NavigationBar.h"
 #include "platform/Environment.h"
-#include "platform/ui/RecordingMessageService.h"
+#include "doubles/RecordingMessageService.h"
 #include "shell/BaseMain.h"
 #include "shell/Iniz.h"
 
@@ -39,6 +39,7 @@
 #include <QFile>
 #include <QIcon>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -57,6 +58,42 @@ using namespace velkora::bench;
 using Clock = std::chrono::steady_clock;
 
 namespace {
+
+// The steps of a login as the main window writes them, each when it is over, in its logging
+// category "velkora.accesso", which is off unless turned on: while an object of this class lives,
+// the category is on and each step's name goes to `passo` instead of the output.
+class PassiAccesso
+{
+public:
+    explicit PassiAccesso(std::function<void(const char*)> passo)
+    {
+        s_passo = std::move(passo);
+        QLoggingCategory::setFilterRules(QStringLiteral("velkora.accesso.debug=true"));
+        s_precedente = qInstallMessageHandler(&PassiAccesso::gestisci);
+    }
+    ~PassiAccesso()
+    {
+        qInstallMessageHandler(s_precedente);
+        QLoggingCategory::setFilterRules(QStringLiteral("velkora.accesso.debug=false"));
+        s_passo = nullptr;
+    }
+    PassiAccesso(const PassiAccesso&) = delete;
+    PassiAccesso& operator=(const PassiAccesso&) = delete;
+
+private:
+    static void gestisci(QtMsgType tipo, const QMessageLogContext& contesto, const QString& testo)
+    {
+        if (s_passo && contesto.category && std::strcmp(contesto.category, "velkora.accesso") == 0) {
+            s_passo(testo.toUtf8().constData());
+            return;
+        }
+        if (s_precedente)
+            s_precedente(tipo, contesto, testo);
+    }
+
+    static inline std::function<void(const char*)> s_passo;
+    static inline QtMessageHandler s_precedente = nullptr;
+};
 
 // ---- The links ------------------------------------------------------------------------------
 
@@ -194,7 +231,7 @@ PhaseFigures measurePhases(const Link& link, int runs)
         std::size_t next = 0;
         auto last = Clock::now();
         long long lastTrips = link.relay ? link.relay->roundTrips() : 0;
-        w->osservatoreAccesso = [&](const char* passo) {
+        const PassiAccesso osservatore([&](const char* passo) {
             const auto now = Clock::now();
             const long long trips = link.relay ? link.relay->roundTrips() : 0;
             if (next < phases().size() && std::strcmp(phases()[next], passo) == 0) {
@@ -204,7 +241,7 @@ PhaseFigures measurePhases(const Link& link, int runs)
             }
             last = now;
             lastTrips = trips;
-        };
+        });
         const long long before = link.relay ? link.relay->roundTrips() : 0;
         const auto start = Clock::now();
         last = start;

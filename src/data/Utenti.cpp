@@ -39,6 +39,12 @@ bool colonnaEsiste(db::Query& query, const QString& tabella, const QString& colo
     return !query.isEmpty();
 }
 
+bool sceltaDiscoAbilitata(db::Query& query, const QString& nomeUtente)
+{
+    apri(query, {QStringLiteral("SELECT ABILITASCELTADISCO FROM UTENTI"), condizioneNome(nomeUtente)});
+    return !query.isEmpty() && query.asString(0) == QLatin1String("1");
+}
+
 QStringList leggiNomiUtenti(db::Query& query, FiltroUtenti filtro)
 {
     QStringList righe{QStringLiteral("SELECT NOMEUTENTE FROM UTENTI")};

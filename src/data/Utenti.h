@@ -23,6 +23,10 @@ enum class FiltroUtenti { Tutti, SoloAttivi };
 // (closed and cleared first). One statement for every list of user names.
 QStringList leggiNomiUtenti(db::Query& query, FiltroUtenti filtro);
 
+// Whether the user of that name may choose other drive letters for his paths (ABILITASCELTADISCO
+// is '1'), read on the query in its transaction; false for a name no user has.
+bool sceltaDiscoAbilitata(db::Query& query, const QString& nomeUtente);
+
 // Whether the table has the column, read from the system tables on the query in its transaction.
 // The names are compared with the system tables' upper case.
 bool colonnaEsiste(db::Query& query, const QString& tabella, const QString& colonna);

@@ -13,11 +13,7 @@ namespace {
 template <typename F>
 F trovaFunzione(const TTabXForm& form, const QString& libreria, const QString& funzione)
 {
-    using platform::DynamicLibrary;
-    DynamicLibrary::Handle library = DynamicLibrary::load(libreria, form.programFolder());
-    if (!library)
-        return nullptr;
-    return reinterpret_cast<F>(DynamicLibrary::function(library, funzione));
+    return reinterpret_cast<F>(platform::DynamicLibrary::find(libreria, form.programFolder(), funzione));
 }
 
 } // namespace

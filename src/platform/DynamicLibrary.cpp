@@ -152,6 +152,12 @@ DynamicLibrary::Handle DynamicLibrary::loaded(const QString& path)
     return nullptr;
 }
 
+DynamicLibrary::Function DynamicLibrary::find(const QString& name, const QString& programFolder,
+                                              const QString& function)
+{
+    return DynamicLibrary::function(load(name, programFolder), function);
+}
+
 DynamicLibrary::Function DynamicLibrary::function(Handle library, const QString& name)
 {
     // dlsym with a null handle would search the whole program; a null handle names no library.

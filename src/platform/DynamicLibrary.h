@@ -42,6 +42,10 @@ public:
     // and gives null, as does a null handle.
     static Function function(Handle library, const QString& name);
 
+    // The function `function` of the library named `name` in the program folder, loading the
+    // library when it is not loaded yet: load() then function(). Null when either is missing.
+    static Function find(const QString& name, const QString& programFolder, const QString& function);
+
     // Releases a library loaded by load(); later loads bring it in anew. False when the handle
     // is not one the loader holds.
     static bool unload(Handle library);

@@ -48,11 +48,8 @@ void ChiamateLibreria::stampa(const char* export_,
 qint32 ChiamateLibreria::AvviaFunzXDll(const QString& libreria, const QString& funzione,
                                        qint32 valore)
 {
-    DynamicLibrary::Handle handle =
-        DynamicLibrary::load(libreria, m_contesto.ambiente().programFolder);
-    if (!handle)
-        return 0;
-    const auto f = reinterpret_cast<FunzioneXDll>(DynamicLibrary::function(handle, funzione));
+    const auto f = reinterpret_cast<FunzioneXDll>(
+        DynamicLibrary::find(libreria, m_contesto.ambiente().programFolder, funzione));
     if (!f)
         return 0;
     // Errors inside the function are the caller's; the library stays loaded.

@@ -1,5 +1,6 @@
 #include "sessions/SessionLog.h"
 
+#include "data/Utenti.h"
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "db/Query.h"
@@ -21,6 +22,16 @@ using db::quotedInt;
 using db::quotedTime;
 
 } // namespace
+
+ColonneLog colonneDelLog(db::Query& query)
+{
+    const QString log = QStringLiteral("NORVILOGFUNZ");
+    ColonneLog colonne;
+    colonne.finestre = colonnaEsiste(query, log, QStringLiteral("HANDLEFINESTRA"))
+                       && colonnaEsiste(query, log, QStringLiteral("IDFINESTRA"));
+    colonne.voci = colonnaEsiste(query, log, QStringLiteral("MENU"));
+    return colonne;
+}
 
 QString estrazioneNuovaSessione()
 {

@@ -19,6 +19,16 @@ class Query;
 // the failed-statement files record. Every value between quotes is escaped (quotes doubled), so
 // a function name such as "Dell'Anno" is stored as it is instead of breaking the statement.
 
+// Which columns the call log of the database has, read from the system tables: the window
+// columns (HANDLEFINESTRA and IDFINESTRA, both needed to record a window's handle) and the
+// item columns (MENU, for the recent items). An older database lacks them.
+struct ColonneLog
+{
+    bool finestre = false;
+    bool voci = false;
+};
+ColonneLog colonneDelLog(db::Query& query);
+
 // Draws the next session code: the expression, and the statement that selects it.
 QString estrazioneNuovaSessione();
 QStringList istruzioneNuovaSessione();

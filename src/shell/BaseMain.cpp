@@ -8,6 +8,7 @@
 #include "platform/DateFormat.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageService.h"
+#include "sessions/SessionLog.h"
 #include "shell/KeyUpHook.h"
 #include "shell/PittogrammiLogin.h"
 
@@ -326,12 +327,10 @@ void TBaseMainForm::leggiUtentiESonda()
     }
 
     // 10-11. The call log records window handles only when it has both window columns.
-    const QString log = QStringLiteral("NORVILOGFUNZ");
-    if (!colonnaEsiste(QueryAux, log, QStringLiteral("HANDLEFINESTRA")))
+    const ColonneLog colonne = colonneDelLog(QueryAux);
+    if (!colonne.finestre)
         LogFinestre = false;
-    if (LogFinestre && !colonnaEsiste(QueryAux, log, QStringLiteral("IDFINESTRA")))
-        LogFinestre = false;
-    m_logVoci = colonnaEsiste(QueryAux, log, QStringLiteral("MENU"));
+    m_logVoci = colonne.voci;
 }
 
 void TBaseMainForm::mostraStatoLogin()

@@ -134,9 +134,6 @@ public:
     void ButtonSceltaDiscoClick();
     // "Accesso a velkora": the editor of the user's parameter set.
     void Accessoavelkora1Click();
-    // What each step of a login cost is seen by an observer called after every step with the
-    // step's name (a benchmark's phase table); none by default.
-    std::function<void(const char* passo)> osservatoreAccesso;
 
     // The navigation bar: one group per program of the project NumProgetto, with its quick
     // items as links, read in one statement (LettoreCatalogo).

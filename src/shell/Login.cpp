@@ -1,8 +1,8 @@
 // The login of the main window: from the login panel to the working state.
 
 #include "data/TabX.h"
+#include "data/Utenti.h"
 #include "db/DbError.h"
-#include "db/SqlText.h"
 #include "menu/NavigationBar.h"
 #include "platform/MessageService.h"
 #include "services/WindowPositions.h"
@@ -17,12 +17,18 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QTimer>
 #include <QToolButton>
 #include <memory>
 #include <stdexcept>
 #include <utility>
+
+// The steps of a login, each written as a debug line of this category when it is over; off unless
+// the logging rules turn it on (QT_LOGGING_RULES="velkora.accesso.debug=true"), when one wants to
+// see what each step costs.
+Q_LOGGING_CATEGORY(lcAccesso, "velkora.accesso", QtWarningMsg)
 
 namespace velkora {
 
@@ -80,10 +86,7 @@ void TBaseMainForm::ButtonOkClick()
     auto splash = std::make_unique<TInizForm>(this);
     splash->setWindowFlags(Qt::Dialog);
 
-    const auto passo = [this](const char* nome) {
-        if (osservatoreAccesso)
-            osservatoreAccesso(nome);
-    };
+    const auto passo = [](const char* nome) { qCDebug(lcAccesso, "%s", nome); };
     const QString nome = ComboUtenti->currentText();
     const bool ammesso = accessoVerificaPassword(nome, EditPassword->text());
     passo("accessoVerificaPassword");
@@ -281,14 +284,7 @@ void TBaseMainForm::ComboUtentiChange()
         ButtonSceltaDisco->hide();
         return;
     }
-    QueryAux.close();
-    QueryAux.clear();
-    QueryAux.add(QStringLiteral("SELECT ABILITASCELTADISCO FROM UTENTI"));
-    QueryAux.add(QStringLiteral("WHERE NOMEUTENTE=") + db::quoted(nome));
-    QueryAux.open();
-    ButtonSceltaDisco->setVisible(!QueryAux.isEmpty() &&
-                                  QueryAux.asString(QStringLiteral("ABILITASCELTADISCO")) ==
-                                      QLatin1String("1"));
+    ButtonSceltaDisco->setVisible(sceltaDiscoAbilitata(QueryAux, nome));
 }
 
 } // namespace velkora

@@ -94,8 +94,7 @@ protected:
         inserisci(1, {QStringLiteral("Francesca Ricci"), QStringLiteral("347 1122334"),
                       QStringLiteral("f.ricci@example.it"), QString()});
 
-        salvato = platform::Environment::process();
-        platform::Environment::process() = folder.environment();
+        ambiente = std::make_unique<AmbienteDelProcesso>(folder.environment());
         cwd = std::make_unique<CurrentDirectory>(folder.path());
         window = std::make_unique<TBaseMainForm>(folder.environment());
         window->tabX()->SetUserPerNum(1);
@@ -109,7 +108,7 @@ protected:
             delete w;
         window.reset();
         cwd.reset();
-        platform::Environment::process() = salvato;
+        ambiente.reset();
     }
 
     // The agenda windows open in the process.
@@ -233,7 +232,7 @@ protected:
     ProgramFolder folder;
     db::Database database;
     db::Transaction transazione;
-    platform::Environment salvato;
+    std::unique_ptr<AmbienteDelProcesso> ambiente;
     std::unique_ptr<CurrentDirectory> cwd;
     std::unique_ptr<TBaseMainForm> window;
 };

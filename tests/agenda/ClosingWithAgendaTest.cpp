@@ -18,6 +18,7 @@
 
 using namespace velkora;
 using velkora::test::agendaAperta;
+using velkora::test::AmbienteDelProcesso;
 using velkora::test::CurrentDirectory;
 using velkora::test::ProgramFolder;
 
@@ -43,9 +44,8 @@ TEST(ClosingWithAgenda, RefusedWhileTheAgendaIsOpenThenAllowed)
              })
             test::exec(d, QString::fromUtf8(sql));
     }
-    const platform::Environment saved = platform::Environment::process();
-    platform::Environment::process() = folder.environment();
     {
+        const AmbienteDelProcesso ambiente(folder.environment());
         CurrentDirectory cwd(folder.path());
         TBaseMainForm w(folder.environment());
         ASSERT_TRUE(w.LogFinestre);
@@ -79,7 +79,6 @@ TEST(ClosingWithAgenda, RefusedWhileTheAgendaIsOpenThenAllowed)
         EXPECT_TRUE(sessioneChiusa());
         delete agendaAperta(); // it holds an attachment to the folder's database
     }
-    platform::Environment::process() = saved;
 }
 
 } // namespace

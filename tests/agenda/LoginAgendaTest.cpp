@@ -20,6 +20,7 @@
 
 using namespace velkora;
 using velkora::test::agendaAperta;
+using velkora::test::AmbienteDelProcesso;
 using velkora::test::CurrentDirectory;
 using velkora::test::ProgramFolder;
 
@@ -55,8 +56,7 @@ TEST(LoginAgenda, DefaultNamesFollowTheWindowColumnsOfTheCallLog)
             if (!c.windowColumns)
                 test::dropColumn(d, QStringLiteral("NORVILOGFUNZ"), QStringLiteral("IDFINESTRA"));
         }
-        const platform::Environment saved = platform::Environment::process();
-        platform::Environment::process() = folder.environment();
+        const AmbienteDelProcesso ambiente(folder.environment());
         {
             CurrentDirectory cwd(folder.path());
             TBaseMainForm w(folder.environment());
@@ -78,7 +78,6 @@ TEST(LoginAgenda, DefaultNamesFollowTheWindowColumnsOfTheCallLog)
             }
             delete agenda; // it holds an attachment to the folder's database
         }
-        platform::Environment::process() = saved;
     }
 }
 

@@ -23,6 +23,7 @@
 
 using namespace velkora;
 using velkora::test::agendaAperta;
+using velkora::test::AmbienteDelProcesso;
 using velkora::test::CurrentDirectory;
 using velkora::test::ProgramFolder;
 
@@ -56,9 +57,8 @@ TEST(MenuAgenda, ALeafAndAQuickItemOpenTheAgendaAndItsHandleIsLogged)
              })
             test::exec(d, QString::fromUtf8(sql));
     }
-    const platform::Environment saved = platform::Environment::process();
-    platform::Environment::process() = folder.environment();
     {
+        const AmbienteDelProcesso ambiente(folder.environment());
         CurrentDirectory cwd(folder.path());
         TBaseMainForm w(folder.environment());
         w.ComboUtenti->setCurrentIndex(w.ComboUtenti->findText(QStringLiteral("Mario Rossi")));
@@ -96,7 +96,6 @@ TEST(MenuAgenda, ALeafAndAQuickItemOpenTheAgendaAndItsHandleIsLogged)
         EXPECT_TRUE(folder.messages.boxes().empty());
         delete agenda;
     }
-    platform::Environment::process() = saved;
 }
 
 } // namespace

@@ -32,6 +32,7 @@
 #include <memory>
 
 using namespace velkora;
+using velkora::test::AmbienteDelProcesso;
 using velkora::test::ProgramFolder;
 
 namespace {
@@ -84,8 +85,7 @@ protected:
         test::exec(ditta, QStringLiteral("INSERT INTO FORNITORI (CODICE, RAGIONESOCIALE) VALUES "
                                          "(1, 'Cartiera Fontana')"));
 
-        salvato = platform::Environment::process();
-        platform::Environment::process() = folder.environment();
+        ambiente = std::make_unique<AmbienteDelProcesso>(folder.environment());
         libreria = platform::DynamicLibrary::load(QStringLiteral("Anagrafi.dll"), folder.path());
         ASSERT_NE(libreria, nullptr);
     }
@@ -98,7 +98,7 @@ protected:
         altro.reset();
         ditta.detach();
         utenti.detach();
-        platform::Environment::process() = salvato;
+        ambiente.reset();
     }
 
     void chiama(const char* funzione, std::int32_t idFinestra = 0)
@@ -248,7 +248,7 @@ protected:
     db::Database utenti;
     db::Database ditta;
     std::unique_ptr<Altro> altro;
-    platform::Environment salvato;
+    std::unique_ptr<AmbienteDelProcesso> ambiente;
     platform::DynamicLibrary::Handle libreria = nullptr;
 };
 

@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <functional>
 #include <memory>
 #include <gtest/gtest.h>
@@ -281,6 +282,16 @@ TEST_F(LostConnectionTest, AFailedAttachIsReportedAndTheFollowingOperationTriesA
     // The attachment is lost and the file cannot be found for the moment (no attachment of this
     // process keeps it open): attaching again fails, with its own reason.
     cut();
+    // The engine lets the ended attachment go in its own time, and keeps the file open until it
+    // has: wait for that, or the attach below would find the file still open under its old name.
+    for (int i = 0; i < 500; ++i) {
+        const QStringList altre = test::rows(
+            other, QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE "
+                                  "MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND MON$SYSTEM_FLAG = 0"));
+        if (altre.value(0) == QLatin1String("0"))
+            break;
+        QThread::msleep(10);
+    }
     other.detach();
     const QString away = path + QStringLiteral(".away");
     ASSERT_TRUE(QFile::rename(path, away));

@@ -19,6 +19,7 @@
 
 using namespace velkora;
 using velkora::platform::DynamicLibrary;
+using velkora::test::AmbienteDelProcesso;
 using namespace velkora::test;
 
 namespace {
@@ -193,12 +194,11 @@ TEST_F(EntryPointsTest, AModuleBuiltOnThePublicHeadersWorksWithItsOwnDataForm)
                                          "VALUES (7, 'DITTA V', 'ParametroProva', 'valore è', 1)"));
         test::exec(setup, QStringLiteral("INSERT INTO NORVILOGFUNZ (FUNZIONECHIAMATA, IDFINESTRA) VALUES ('ApriConDatiX', 31)"));
     }
-    platform::Environment& process = platform::Environment::process();
-    const platform::Environment saved = process;
-    process = folder.environment();
-    window->tabX()->NumUser = 7;
-    window->CaricaFunzioneDLLX(module, QStringLiteral("ApriConDatiX"), 31);
-    process = saved;
+    {
+        const AmbienteDelProcesso ambiente(folder.environment());
+        window->tabX()->NumUser = 7;
+        window->CaricaFunzioneDLLX(module, QStringLiteral("ApriConDatiX"), 31);
+    }
 
     const ModuleCall& got = record().last;
     EXPECT_EQ(got.function, "ApriConDatiX");

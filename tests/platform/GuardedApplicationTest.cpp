@@ -3,7 +3,7 @@
 #include "db/Query.h"
 #include "db/Transaction.h"
 #include "platform/ui/GuardedApplication.h"
-#include "platform/ui/RecordingMessageService.h"
+#include "doubles/RecordingMessageService.h"
 #include "platform/SilentAbort.h"
 #include "support/TestDatabase.h"
 

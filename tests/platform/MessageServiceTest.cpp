@@ -1,5 +1,5 @@
 #include "platform/ui/QtMessageService.h"
-#include "platform/ui/RecordingMessageService.h"
+#include "doubles/RecordingMessageService.h"
 
 #include <QAbstractButton>
 #include <QApplication>

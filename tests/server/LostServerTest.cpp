@@ -11,7 +11,7 @@
 #include "menu/NavigationBar.h"
 #include "platform/ui/GuardedApplication.h"
 #include "platform/IniFile.h"
-#include "platform/ui/RecordingMessageService.h"
+#include "doubles/RecordingMessageService.h"
 #include "services/WindowPositions.h"
 #include "sessions/SessioniLavoro.h"
 #include "shell/BaseMain.h"

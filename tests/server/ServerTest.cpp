@@ -2,7 +2,7 @@
 #include "db/Database.h"
 #include "db/Query.h"
 #include "db/Transaction.h"
-#include "platform/ui/RecordingMessageService.h"
+#include "doubles/RecordingMessageService.h"
 #include "support/TestDatabase.h"
 #include "support/TestServer.h"
 

@@ -7,7 +7,7 @@
 
 #include "data/TabX.h"
 #include "db/Database.h"
-#include "platform/ui/RecordingMessageService.h"
+#include "doubles/RecordingMessageService.h"
 #include "shell/BaseMain.h"
 #include "shell/KivIn2.h"
 #include "support/ProgramFolder.h"

@@ -7,7 +7,7 @@
 #include "menu/CostruttoreMenu.h"
 #include "menu/IndiceMenu.h"
 #include "platform/ui/GuardedApplication.h"
-#include "platform/ui/RecordingMessageService.h"
+#include "doubles/RecordingMessageService.h"
 #include "shell/BaseMain.h"
 #include "support/MenuGrande.h"
 #include "support/ProgramFolder.h"

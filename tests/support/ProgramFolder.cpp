@@ -57,4 +57,15 @@ CurrentDirectory::~CurrentDirectory()
     QDir::setCurrent(m_previous);
 }
 
+AmbienteDelProcesso::AmbienteDelProcesso(const platform::Environment& ambiente)
+    : m_precedente(platform::Environment::process())
+{
+    platform::Environment::process() = ambiente;
+}
+
+AmbienteDelProcesso::~AmbienteDelProcesso()
+{
+    platform::Environment::process() = m_precedente;
+}
+
 } // namespace velkora::test

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/Environment.h"
-#include "platform/ui/RecordingMessageService.h"
+#include "doubles/RecordingMessageService.h"
 
 #include <QString>
 #include <QTemporaryDir>
@@ -38,6 +38,21 @@ private:
 // and times put as '<data>' and '<ora>': two runs a second apart compare equal. Fails the test
 // when a file cannot be read.
 std::vector<std::pair<QString, QString>> fileIstruzioniFallite(const QString& cartella);
+
+// Replaces the process's environment (the program folder and the message service that module
+// libraries reach through Environment::process()) for the lifetime of the object, and gives the
+// earlier one back after. The one way a test changes it.
+class AmbienteDelProcesso
+{
+public:
+    explicit AmbienteDelProcesso(const platform::Environment& ambiente);
+    ~AmbienteDelProcesso();
+    AmbienteDelProcesso(const AmbienteDelProcesso&) = delete;
+    AmbienteDelProcesso& operator=(const AmbienteDelProcesso&) = delete;
+
+private:
+    platform::Environment m_precedente;
+};
 
 // Makes a folder the process's current directory for the lifetime of the object.
 class CurrentDirectory

@@ -1,4 +1,4 @@
-#include "platform/ui/RecordingMessageService.h"
+#include "doubles/RecordingMessageService.h"
 
 #include <QDialog>
 
