@@ -88,8 +88,31 @@ void LettoreElenco::annullaTutto(quint64 ricerca)
     nuovaRicerca(ricerca);
 }
 
+void LettoreElenco::collega()
+{
+    Connessione& c = *m_connessione;
+    c.database.setDatabaseName(m_nomeDatabase);
+    c.database.params() = m_parametri;
+    c.database.setShared(false);
+    c.database.attach();
+    c.transazione.setDatabase(&c.database);
+    c.transazione.params() = {QStringLiteral("isc_tpb_read"),
+                              QStringLiteral("isc_tpb_read_committed"),
+                              QStringLiteral("isc_tpb_rec_version"),
+                              QStringLiteral("isc_tpb_nowait")};
+    // Only a made attachment is cancelled from the window's thread.
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    m_attaccato = true;
+}
+
 void LettoreElenco::ciclo()
 {
+    // Attached at once, so that the first search does not wait for it; a failure is told when
+    // a search needs the attachment and it fails again.
+    try {
+        collega();
+    } catch (const std::exception&) {
+    }
     for (;;) {
         Lavoro lavoro;
         {
@@ -123,20 +146,8 @@ bool LettoreElenco::esegui(const Lavoro& lavoro)
         return m_fine || lavoro.ricerca < m_ultimaRicerca;
     };
     try {
-        if (!c.database.attached()) {
-            c.database.setDatabaseName(m_nomeDatabase);
-            c.database.params() = m_parametri;
-            c.database.setShared(false);
-            c.database.attach();
-            c.transazione.setDatabase(&c.database);
-            c.transazione.params() = {QStringLiteral("isc_tpb_read"),
-                                      QStringLiteral("isc_tpb_read_committed"),
-                                      QStringLiteral("isc_tpb_rec_version"),
-                                      QStringLiteral("isc_tpb_nowait")};
-            // Only a made attachment is cancelled from the window's thread.
-            const std::lock_guard<std::mutex> lock(m_mutex);
-            m_attaccato = true;
-        }
+        if (!c.database.attached())
+            collega();
         if (lavoro.pagina) {
             PaginaElenco pagina = m_selezione.leggi(c.database, &c.transazione, *lavoro.pagina);
             if (superato())

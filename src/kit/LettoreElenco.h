@@ -27,7 +27,7 @@ class LettoreElenco : public QObject
 
 public:
     // Attaches to the database with the name and connection parameters given (those of the
-    // window's own connection), in its thread, at the first request.
+    // window's own connection), in its thread, at once.
     LettoreElenco(const SelezioneElenco& selezione, const QString& nomeDatabase,
                   const QStringList& parametri, QObject* parent = nullptr);
     // Stops the statement running, if any, and waits for the thread (the statement ends at once).
@@ -54,6 +54,7 @@ private:
         QStringList parole; // of a count
     };
     void ciclo();
+    void collega();
     void nuovaRicerca(quint64 ricerca); // with the lock held
     // False when the statement was stopped although its search is still the latest.
     bool esegui(const Lavoro& lavoro);

@@ -73,6 +73,8 @@ void ModelloElenco::apri()
     m_attesa = Attesa::Sostituzione;
     // The first page is read before the window shows; a failure goes to the window.
     ricevi(m_selezione.leggi(m_archivio, nullptr, richiesta));
+    // The search's reader gets ready meanwhile.
+    lettore();
 }
 
 void ModelloElenco::cerca(const QString& testo)
