@@ -332,8 +332,17 @@ void BM_CtrlEnd(benchmark::State& state, const Link* link)
         QApplication::processEvents();
         state.ResumeTiming();
     }
-    if (!ultima.contains(QStringLiteral("0000001")))
+    // The last name of the list, as the raw client reads it.
+    db::Database d;
+    attach(d, link->archive);
+    db::Transaction t(&d);
+    db::Query q(&d, &t);
+    q.add(QStringLiteral("SELECT FIRST 1 RAGIONESOCIALE FROM CLIENTI ORDER BY RAGIONESOCIALE DESC, "
+                         "CODICE DESC"));
+    q.open();
+    if (ultima != q.asString(0))
         state.SkipWithError(("Ctrl+End did not reach the last row: " + ultima.toStdString()).c_str());
+    t.rollback();
     chiudi(w);
 }
 
