@@ -28,6 +28,7 @@
 #include "DelayRelay.h"
 #include "data/SchemaInstaller.h"
 #include "db/Database.h"
+#include "db/DbError.h"
 #include "db/Query.h"
 #include "db/QueryDataSet.h"
 #include "db/Transaction.h"
@@ -402,24 +403,34 @@ void BM_SearchKeystroke(benchmark::State& state, const Link* link, const QString
 void BM_FloorSearch(benchmark::State& state, const Link* link, const QString& parola)
 {
     const kit::SelezioneElenco selezione(anagrafi::clienti());
-    const kit::SelezioneElenco::Istruzione istruzione =
-        selezione.pagina(kit::paroleRicerca(parola), nullptr, false, 101);
     db::Database d;
     attach(d, link->archive);
     db::Transaction t(&d);
     t.params() = {QStringLiteral("isc_tpb_read"), QStringLiteral("isc_tpb_read_committed"),
                   QStringLiteral("isc_tpb_rec_version"), QStringLiteral("isc_tpb_nowait")};
-    QTableView g;
-    g.resize(980, 600);
-    g.show();
-    int righe = 0;
-    for (auto _ : state) {
+    auto leggi = [&] {
+        const kit::SelezioneElenco::Istruzione istruzione =
+            selezione.pagina(kit::paroleRicerca(parola), nullptr, false, 101);
         db::Query q(&d, &t);
         q.setSql(istruzione.righe);
         for (const auto& [nome, valore] : istruzione.parametri)
             q.setParam(nome, valore);
         q.open();
-        std::vector<std::vector<QVariant>> lette = q.takeRows();
+        return q.takeRows();
+    };
+    // A server without the international module: the window compares another way, the floor too.
+    try {
+        leggi();
+    } catch (const db::DbError& e) {
+        if (!selezione.adatta(e))
+            throw;
+    }
+    QTableView g;
+    g.resize(980, 600);
+    g.show();
+    int righe = 0;
+    for (auto _ : state) {
+        std::vector<std::vector<QVariant>> lette = leggi();
         righe = static_cast<int>(lette.size());
         mostraRighe(g, lette);
     }

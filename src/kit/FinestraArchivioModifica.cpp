@@ -227,20 +227,31 @@ void FinestraArchivio::EsportaClick()
 std::unique_ptr<db::QueryDataSet> FinestraArchivio::righeDellaRicerca() const
 {
     // In the window's transaction, which sees its rows not saved yet, as the grid does.
-    const SelezioneElenco::Istruzione istruzione =
-        m_modello->selezione().tutte(m_modello->parole());
     auto righe = std::make_unique<db::QueryDataSet>(&TabX->IBDatabase1);
-    righe->setSql(istruzione.righe);
-    for (const auto& [nome, valore] : istruzione.parametri)
-        righe->setParam(nome, valore);
-    try {
+    auto apri = [this, &righe] {
+        const SelezioneElenco::Istruzione istruzione =
+            m_modello->selezione().tutte(m_modello->parole());
+        righe->setSql(istruzione.righe);
+        for (const auto& [nome, valore] : istruzione.parametri)
+            righe->setParam(nome, valore);
         righe->open();
+    };
+    auto* finestra = const_cast<FinestraArchivio*>(this);
+    try {
+        try {
+            apri();
+        } catch (const db::DbError& e) {
+            // A search compared another way when the engine lacks its collation.
+            if (!m_modello->selezione().adatta(e))
+                throw;
+            apri();
+        }
     } catch (const db::DbError& e) {
-        TabX->messages().error(kErroreLettura, e.message(), const_cast<FinestraArchivio*>(this));
+        TabX->messages().error(kErroreLettura, e.message(), finestra);
         return nullptr;
     } catch (const db::DbLogicError& e) {
         // A searched word the archive cannot hold: its message says which character.
-        TabX->messages().error(e.describe(), const_cast<FinestraArchivio*>(this));
+        TabX->messages().error(e.describe(), finestra);
         return nullptr;
     }
     return righe;

@@ -22,6 +22,50 @@ QString confrontabile(const QString& colonna, int lunghezza)
         .arg(lunghezza);
 }
 
+// The engine's codes of a character set or collation it does not have.
+constexpr long kSetNonInstallato = 335544854L;
+constexpr long kCollazioneNonInstallata = 335544855L;
+constexpr long kSetSconosciuto = 335544509L;
+
+// The letter without its accents, in lower case ("È" -> "e").
+QChar base(QChar c)
+{
+    const QString scomposta = QString(c).normalized(QString::NormalizationForm_D);
+    return scomposta.isEmpty() ? c : scomposta.front().toLower();
+}
+
+// The pattern (SIMILAR TO) of a word found anywhere in a text: each letter as the class of its
+// forms with and without the accents Windows-1252 holds, in both cases. The words hold only
+// letters and digits, none of which the pattern language gives a meaning.
+QString modelloSenzaAccenti(const QString& parola)
+{
+    static const QString accentate = QStringLiteral(
+        "\u00C0\u00C1\u00C2\u00C3\u00C4\u00C5\u00E0\u00E1\u00E2\u00E3\u00E4\u00E5"
+        "\u00C8\u00C9\u00CA\u00CB\u00E8\u00E9\u00EA\u00EB\u00CC\u00CD\u00CE\u00CF"
+        "\u00EC\u00ED\u00EE\u00EF\u00D2\u00D3\u00D4\u00D5\u00D6\u00F2\u00F3\u00F4"
+        "\u00F5\u00F6\u00D9\u00DA\u00DB\u00DC\u00F9\u00FA\u00FB\u00FC\u00DD\u00FD"
+        "\u00FF\u0178\u00D1\u00F1\u00C7\u00E7\u0160\u0161\u017D\u017E");
+    QString modello = QStringLiteral("%");
+    for (const QChar c : parola) {
+        if (!c.isLetter()) {
+            modello += c;
+            continue;
+        }
+        const QChar b = base(c);
+        QString classe;
+        classe += b;
+        classe += b.toUpper();
+        for (const QChar a : accentate) {
+            if (base(a) == b)
+                classe += a;
+        }
+        if (!classe.contains(c))
+            classe += c;
+        modello += QLatin1Char('[') + classe + QLatin1Char(']');
+    }
+    return modello + QLatin1Char('%');
+}
+
 } // namespace
 
 QStringList paroleRicerca(const QString& testo)
@@ -90,18 +134,26 @@ QString SelezioneElenco::condizioniRicerca(
     for (qsizetype p = 0; p < parole.size(); ++p) {
         const QString& parola = parole.at(p);
         const QString nome = QStringLiteral("P%1").arg(p);
+        const bool senzaCollazione = m_senzaCollazione;
         QStringList una;
         for (int c = 0; c < m_elencate; ++c) {
             // A column shorter than the word cannot hold it (and the engine would refuse the
             // word as too long for it).
-            if (m_lunghezze[static_cast<size_t>(c)] < parola.size())
+            const int lunghezza = m_lunghezze[static_cast<size_t>(c)];
+            if (lunghezza < parola.size())
                 continue;
-            una << confrontabile(m_colonne.at(c), m_lunghezze[static_cast<size_t>(c)])
-                       + QStringLiteral(" CONTAINING :") + nome;
+            if (senzaCollazione)
+                una << QStringLiteral("CAST(%1 AS VARCHAR(%2)) SIMILAR TO CAST(:%3 AS VARCHAR(4000))")
+                           .arg(m_colonne.at(c))
+                           .arg(lunghezza)
+                           .arg(nome);
+            else
+                una << confrontabile(m_colonne.at(c), lunghezza) + QStringLiteral(" CONTAINING :")
+                           + nome;
         }
         if (una.isEmpty())
             return QStringLiteral("1 = 0");
-        parametri.emplace_back(nome, parola);
+        parametri.emplace_back(nome, senzaCollazione ? modelloSenzaAccenti(parola) : parola);
         tutte << QLatin1Char('(') + una.join(QStringLiteral(" OR ")) + QLatin1Char(')');
     }
     return tutte.join(QStringLiteral(" AND "));
@@ -201,8 +253,35 @@ std::vector<RigaElenco> SelezioneElenco::esegui(db::Database& database,
     return query.takeRows();
 }
 
+bool SelezioneElenco::adatta(const db::DbError& errore) const
+{
+    if (m_senzaCollazione
+        || !(errore.hasCode(kSetNonInstallato) || errore.hasCode(kCollazioneNonInstallata)
+             || errore.hasCode(kSetSconosciuto)))
+        return false;
+    m_senzaCollazione = true;
+    return true;
+}
+
+template <typename Lettura> auto SelezioneElenco::riprova(Lettura lettura) const
+{
+    try {
+        return lettura();
+    } catch (const db::DbError& errore) {
+        if (!adatta(errore))
+            throw;
+    }
+    return lettura();
+}
+
 PaginaElenco SelezioneElenco::leggi(db::Database& database, db::Transaction* transazione,
                                     const RichiestaPagina& richiesta) const
+{
+    return riprova([&] { return leggiPagina(database, transazione, richiesta); });
+}
+
+PaginaElenco SelezioneElenco::leggiPagina(db::Database& database, db::Transaction* transazione,
+                                          const RichiestaPagina& richiesta) const
 {
     PaginaElenco pagina;
     pagina.richiesta = richiesta;
@@ -273,7 +352,8 @@ PaginaElenco SelezioneElenco::leggi(db::Database& database, db::Transaction* tra
 qint64 SelezioneElenco::conta(db::Database& database, db::Transaction* transazione,
                               const QStringList& parole) const
 {
-    const std::vector<RigaElenco> righe = esegui(database, transazione, conteggio(parole));
+    const std::vector<RigaElenco> righe =
+        riprova([&] { return esegui(database, transazione, conteggio(parole)); });
     return righe.empty() || righe.front().empty() ? 0 : righe.front().front().toLongLong();
 }
 

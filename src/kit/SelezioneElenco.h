@@ -12,11 +12,13 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <atomic>
 #include <utility>
 #include <vector>
 
 namespace velkora::db {
 class Database;
+class DbError;
 class Transaction;
 } // namespace velkora::db
 
@@ -94,6 +96,12 @@ public:
     qint64 conta(db::Database& database, db::Transaction* transazione,
                  const QStringList& parole) const;
 
+    // After a statement of this selection failed: true when the engine lacks the character set
+    // or collation the search compares with (a server installed without its international
+    // module), and the search then compares another way, slower and as exact; the caller builds
+    // its statement again and runs it once more.
+    bool adatta(const db::DbError& errore) const;
+
 private:
     QString condizioniRicerca(const QStringList& parole,
                               std::vector<std::pair<QString, QVariant>>& parametri) const;
@@ -103,7 +111,14 @@ private:
                                    const Istruzione& istruzione) const;
     QString ordine(bool indietro) const;
 
+    template <typename Lettura> auto riprova(Lettura lettura) const;
+    PaginaElenco leggiPagina(db::Database& database, db::Transaction* transazione,
+                             const RichiestaPagina& richiesta) const;
+
     const DescrizioneArchivio& m_descrizione;
+    // The search compares each word with a pattern of its letters with and without accents in
+    // both cases, not in the collation (read by the window's and the search's threads).
+    mutable std::atomic<bool> m_senzaCollazione{false};
     QStringList m_colonne;             // selected, key first
     std::vector<int> m_ordine;         // positions in a row of the order's columns, key last
     std::vector<int> m_lunghezze;      // text length of each listed column as the search sees it

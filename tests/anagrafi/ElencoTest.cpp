@@ -4,6 +4,7 @@
 // newer search, or closing the reader, stops a search the engine would take long over.
 
 #include "db/Database.h"
+#include "db/DbError.h"
 #include "db/Query.h"
 #include "db/Transaction.h"
 #include "kit/LettoreElenco.h"
@@ -117,11 +118,22 @@ TEST(ParoleRicerca, AreTheRunsOfLettersAndDigits)
 
 // Forward from the start and backward from the end, a small page at a time, the pages give the
 // rows of the whole selection, in its order, each once; a page around a row holds it where the
-// list does.
+// list does. The same with the search compared without the engine's collation, as on a server
+// installed without its international module.
 TEST_F(ElencoTest, PagesWalkTheWholeListInItsOrderEachRowOnce)
 {
     const kit::DescrizioneArchivio d = descrizione(QStringLiteral("ELENCO"));
+    for (const bool senzaCollazione : {false, true}) {
+    SCOPED_TRACE(senzaCollazione ? "without the collation" : "in the collation");
     const kit::SelezioneElenco s(d);
+    if (senzaCollazione) {
+        EXPECT_TRUE(s.adatta(db::DbError(QStringLiteral("CHARACTER SET WIN1252 is not installed"),
+                                         -204, {335544854L}, QStringLiteral("2C000"))));
+    }
+    // What the search finds, counted directly.
+    EXPECT_EQ(s.conta(database, nullptr, {QStringLiteral("forli")}), kRighe / 13);
+    EXPECT_EQ(s.conta(database, nullptr, {QStringLiteral("PARMA"), QStringLiteral("nome")}),
+              kRighe - kRighe / 13 - (kRighe / 7 - kRighe / 91));
     const QStringList ricerche[] = {
         {},
         {QStringLiteral("nome"), QStringLiteral("1")},
@@ -190,6 +202,7 @@ TEST_F(ElencoTest, PagesWalkTheWholeListInItsOrderEachRowOnce)
         s.tutte(kit::paroleRicerca(QStringLiteral("x'; DELETE FROM ELENCO; --")));
     EXPECT_FALSE(ostile.righe.join(QLatin1Char(' ')).contains(QStringLiteral("DELETE")));
     EXPECT_EQ(tutte(s, {}).size(), static_cast<size_t>(kRighe));
+    }
 }
 
 // A search the engine takes long over (here a table that is a procedure looping as long as a
