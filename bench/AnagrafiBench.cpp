@@ -9,9 +9,10 @@
 // - SearchKeystroke (a key whose matches fill the screen) and RareSearchKeystroke (a word in one
 //   row of all): the key typed into the search to the rows found painted; floor FloorSearch and
 //   FloorRareSearch: the raw client running the same statement on an open attachment.
-// - ListMemory: what the list keeps (growth of the resident memory from before the window opened
-//   to after opening, Ctrl+End, scrolling and a search; counter rss_growth_kb), at every size:
-//   the 1,000-row figure is the floor of the others.
+// - ListMemory: the process's peak of resident memory while a list opens, goes to the end,
+//   scrolls and searches (peak_rss_kb; the peak is counted again from before the window opens),
+//   and what the list still holds at the end (rss_growth_kb, embedded including the engine's
+//   page cache), at every size: the 1,000-row figures are the floor of the others.
 // - KeystrokeBurstStall: the longest gap between turns of the window's event loop while ten keys
 //   are typed 30 ms apart into the search of the largest list and the last search is answered
 //   (counter max_stall_ms); floor IdleStall: the same gap over as long a time with no key.
@@ -287,17 +288,25 @@ bool attendiRicerca(QWidget* w)
     return true;
 }
 
-// The resident memory of the process, in KB.
-long long memoriaResidente()
+// The resident memory of the process now ("VmRSS") or at its peak ("VmHWM"), in KB.
+long long memoria(const QByteArray& voce = QByteArrayLiteral("VmRSS:"))
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray& riga : status.readAll().split('\n')) {
-        if (riga.startsWith("VmRSS:"))
-            return riga.mid(6).trimmed().split(' ').front().toLongLong();
+        if (riga.startsWith(voce))
+            return riga.mid(voce.size()).trimmed().split(' ').front().toLongLong();
     }
     return 0;
+}
+
+// The process's peak starts again from what it holds now (Linux: "5" to clear_refs).
+void azzeraPicco()
+{
+    QFile riferimenti(QStringLiteral("/proc/self/clear_refs"));
+    if (riferimenti.open(QIODevice::WriteOnly))
+        riferimenti.write("5");
 }
 
 // The raw client's rows shown in a grid and painted: what any window showing them pays.
@@ -438,16 +447,19 @@ void BM_FloorSearch(benchmark::State& state, const Link* link, const QString& pa
     state.counters["rows"] = righe;
 }
 
-// What the list keeps: the resident memory grown from before the window opened to after it
-// opened, went to the end, scrolled down twenty pages and searched.
+// What the list takes: the process's peak of resident memory while the window opened, went to
+// the end, scrolled down twenty pages and searched (the peak counted again from before the
+// window opened), and how much of it stays until the window closes.
 void BM_ListMemory(benchmark::State& state, const Link* link)
 {
     db::Database programma;
     attach(programma, userDatabase(*link));
     long long crescita = 0;
+    long long picco = 0;
     for (auto _ : state) {
         QApplication::processEvents();
-        const long long prima = memoriaResidente();
+        azzeraPicco();
+        const long long prima = memoria();
         QWidget* w = apri(state, link);
         if (!w)
             return;
@@ -462,10 +474,12 @@ void BM_ListMemory(benchmark::State& state, const Link* link)
         cerca(w)->setText(QStringLiteral("cliente forli"));
         attendiRicerca(w);
         w->repaint();
-        crescita = memoriaResidente() - prima;
+        crescita = memoria() - prima;
+        picco = memoria(QByteArrayLiteral("VmHWM:"));
         chiudi(w);
     }
     state.counters["rss_growth_kb"] = static_cast<double>(crescita);
+    state.counters["peak_rss_kb"] = static_cast<double>(picco);
 }
 
 // The longest gap between turns of the window's event loop while `tasti` keys are typed 30 ms
@@ -553,8 +567,10 @@ int main(int argc, char** argv)
     std::vector<QString> copies;
     const bool server = bench::serverUp();
     if (server)
+        // Every window opened makes three connections (the user database, the archive, the
+        // search's reader): many more than the relay's usual bound.
         relay = std::make_unique<bench::DelayRelay>(std::chrono::microseconds(5000),
-                                                    std::chrono::seconds(1800));
+                                                    std::chrono::seconds(3600), 5000);
     else
         std::printf("the test server does not answer: embedded only\n");
     const int massimo = 1000000;
