@@ -19,6 +19,7 @@ struct LettoreElenco::Connessione
 {
     db::Database database;
     db::Transaction transazione;
+    CursoriElenco cursori;
 };
 
 LettoreElenco::LettoreElenco(const SelezioneElenco& selezione, const QString& nomeDatabase,
@@ -38,20 +39,26 @@ LettoreElenco::~LettoreElenco()
         const std::lock_guard<std::mutex> lock(m_mutex);
         m_fine = true;
         m_coda.clear();
-        if (m_ricercaInCorso != 0 && m_attaccato)
+        if (m_inCorso && m_attaccato)
             m_connessione->database.cancelOperation();
     }
     m_sveglia.notify_all();
     m_thread.join();
 }
 
-void LettoreElenco::nuovaRicerca(quint64 ricerca)
+bool LettoreElenco::superato(const Lavoro& lavoro) const
 {
-    if (ricerca <= m_ultimaRicerca)
+    return m_fine || lavoro.ricerca < (lavoro.totale() ? m_ultimoTotale : m_ultimaRicerca);
+}
+
+void LettoreElenco::nuovaRicerca(quint64 ricerca, bool totale)
+{
+    quint64& ultima = totale ? m_ultimoTotale : m_ultimaRicerca;
+    if (ricerca <= ultima)
         return;
-    m_ultimaRicerca = ricerca;
-    std::erase_if(m_coda, [ricerca](const Lavoro& l) { return l.ricerca < ricerca; });
-    if (m_ricercaInCorso != 0 && m_ricercaInCorso < ricerca && m_attaccato)
+    ultima = ricerca;
+    std::erase_if(m_coda, [this](const Lavoro& l) { return superato(l); });
+    if (m_inCorso && superato(*m_inCorso) && m_attaccato)
         m_connessione->database.cancelOperation();
 }
 
@@ -59,7 +66,7 @@ void LettoreElenco::chiediPagina(quint64 ricerca, const RichiestaPagina& richies
 {
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
-        nuovaRicerca(ricerca);
+        nuovaRicerca(ricerca, false);
         if (ricerca < m_ultimaRicerca)
             return;
         // A page goes before the counts waiting: it is what the user looks at.
@@ -74,8 +81,9 @@ void LettoreElenco::chiediConteggio(quint64 ricerca, const QStringList& parole)
 {
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
-        nuovaRicerca(ricerca);
-        if (ricerca < m_ultimaRicerca)
+        const bool totale = parole.isEmpty();
+        nuovaRicerca(ricerca, totale);
+        if (ricerca < (totale ? m_ultimoTotale : m_ultimaRicerca))
             return;
         m_coda.push_back(Lavoro{ricerca, std::nullopt, parole});
     }
@@ -85,7 +93,7 @@ void LettoreElenco::chiediConteggio(quint64 ricerca, const QStringList& parole)
 void LettoreElenco::annullaTutto(quint64 ricerca)
 {
     const std::lock_guard<std::mutex> lock(m_mutex);
-    nuovaRicerca(ricerca);
+    nuovaRicerca(ricerca, false);
 }
 
 void LettoreElenco::collega()
@@ -117,13 +125,13 @@ void LettoreElenco::ciclo()
         Lavoro lavoro;
         {
             std::unique_lock<std::mutex> lock(m_mutex);
-            m_ricercaInCorso = 0;
+            m_inCorso.reset();
             m_sveglia.wait(lock, [this] { return m_fine || !m_coda.empty(); });
             if (m_fine)
                 break;
             lavoro = std::move(m_coda.front());
             m_coda.pop_front();
-            m_ricercaInCorso = lavoro.ricerca;
+            m_inCorso = lavoro;
         }
         // A cancel meant for the statement before may still reach this one: it runs again,
         // unless a newer search has come meanwhile.
@@ -143,20 +151,20 @@ bool LettoreElenco::esegui(const Lavoro& lavoro)
     Connessione& c = *m_connessione;
     auto superato = [this, &lavoro] {
         const std::lock_guard<std::mutex> lock(m_mutex);
-        return m_fine || lavoro.ricerca < m_ultimaRicerca;
+        return this->superato(lavoro);
     };
     try {
         if (!c.database.attached())
             collega();
         if (lavoro.pagina) {
-            PaginaElenco pagina = m_selezione.leggi(c.database, &c.transazione, *lavoro.pagina);
+            PaginaElenco pagina = m_selezione.leggi(c.database, &c.transazione, *lavoro.pagina, &c.cursori);
             if (superato())
                 return true;
             QMetaObject::invokeMethod(
                 this, [this, pagina = std::move(pagina)] { emit paginaLetta(pagina); },
                 Qt::QueuedConnection);
         } else {
-            const qint64 righe = m_selezione.conta(c.database, &c.transazione, lavoro.parole);
+            const qint64 righe = m_selezione.conta(c.database, &c.transazione, lavoro.parole, &c.cursori);
             if (superato())
                 return true;
             QMetaObject::invokeMethod(

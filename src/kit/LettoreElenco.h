@@ -34,7 +34,8 @@ public:
     ~LettoreElenco() override;
 
     // `ricerca` numbers the search (the words and the reading of the list they apply to): a
-    // request with a higher number stops and drops the work of every lower one.
+    // request with a higher number stops and drops the work of every lower one, but for the
+    // count of the whole table (no words), which only a newer such count replaces.
     void chiediPagina(quint64 ricerca, const RichiestaPagina& richiesta);
     void chiediConteggio(quint64 ricerca, const QStringList& parole);
     // Stops and drops everything asked so far.
@@ -52,10 +53,16 @@ private:
         quint64 ricerca = 0;
         std::optional<RichiestaPagina> pagina;
         QStringList parole; // of a count
+        // The count of the whole table, which does not depend on the search: only a newer such
+        // count replaces it.
+        bool totale() const { return !pagina && parole.isEmpty(); }
     };
     void ciclo();
     void collega();
-    void nuovaRicerca(quint64 ricerca); // with the lock held
+    // With the lock held: the work a newer request has made useless; a newer request of the
+    // kind (a count of the whole table, or anything else).
+    bool superato(const Lavoro& lavoro) const;
+    void nuovaRicerca(quint64 ricerca, bool totale);
     // False when the statement was stopped although its search is still the latest.
     bool esegui(const Lavoro& lavoro);
 
@@ -67,7 +74,8 @@ private:
     std::condition_variable m_sveglia;
     std::deque<Lavoro> m_coda;
     quint64 m_ultimaRicerca = 0;
-    quint64 m_ricercaInCorso = 0; // of the statement running now; 0 when none
+    quint64 m_ultimoTotale = 0;
+    std::optional<Lavoro> m_inCorso; // the work running now
     bool m_fine = false;
     bool m_attaccato = false; // the thread's attachment is made
     struct Connessione;

@@ -34,7 +34,19 @@ LettoreElenco& ModelloElenco::lettore()
         m_lettore = std::make_unique<LettoreElenco>(m_selezione, m_archivio.databaseName(),
                                                     m_archivio.params());
         connect(m_lettore.get(), &LettoreElenco::paginaLetta, this, &ModelloElenco::ricevi);
-        connect(m_lettore.get(), &LettoreElenco::conteggioLetto, this,
+        connect(m_lettore.get(), &LettoreElenco::errore, this, &ModelloElenco::erroreLettore);
+    }
+    return *m_lettore;
+}
+
+LettoreElenco& ModelloElenco::contatore()
+{
+    // The counts have an attachment of their own: a count of a long table never holds up the
+    // pages of the next search.
+    if (!m_contatore) {
+        m_contatore = std::make_unique<LettoreElenco>(m_selezione, m_archivio.databaseName(),
+                                                      m_archivio.params());
+        connect(m_contatore.get(), &LettoreElenco::conteggioLetto, this,
                 [this](quint64 ricerca, const QStringList& parole, qint64 righe) {
                     if (parole.isEmpty()) {
                         // The whole table's number, unless the list was read again since.
@@ -48,16 +60,18 @@ LettoreElenco& ModelloElenco::lettore()
                     }
                     emit statoCambiato();
                 });
-        connect(m_lettore.get(), &LettoreElenco::errore, this,
-                [this](quint64 ricerca, const QString& dettaglio) {
-                    if (ricerca != m_ricerca)
-                        return;
-                    m_attesa = Attesa::Nessuna;
-                    emit statoCambiato();
-                    emit erroreLettura(dettaglio);
-                });
+        connect(m_contatore.get(), &LettoreElenco::errore, this, &ModelloElenco::erroreLettore);
     }
-    return *m_lettore;
+    return *m_contatore;
+}
+
+void ModelloElenco::erroreLettore(quint64 ricerca, const QString& dettaglio)
+{
+    if (ricerca != m_ricerca && ricerca != m_ricercaTotale)
+        return;
+    m_attesa = Attesa::Nessuna;
+    emit statoCambiato();
+    emit erroreLettura(dettaglio);
 }
 
 void ModelloElenco::apri()
@@ -72,9 +86,10 @@ void ModelloElenco::apri()
     richiesta.generazione = ++m_generazione;
     m_attesa = Attesa::Sostituzione;
     // The first page is read before the window shows; a failure goes to the window.
-    ricevi(m_selezione.leggi(m_archivio, nullptr, richiesta));
-    // The search's reader gets ready meanwhile.
+    ricevi(m_selezione.leggi(m_archivio, nullptr, richiesta, &m_cursori));
+    // The search's readers get ready meanwhile.
     lettore();
+    contatore();
 }
 
 void ModelloElenco::cerca(const QString& testo)
@@ -160,8 +175,10 @@ void ModelloElenco::chiedi(RichiestaPagina richiesta, Attesa attesa, Scelta scel
     // its unsaved rows. A search still running is of no use any more.
     if (m_lettore)
         m_lettore->annullaTutto(m_ricerca);
+    if (m_contatore)
+        m_contatore->annullaTutto(m_ricerca);
     try {
-        ricevi(m_selezione.leggi(m_archivio, nullptr, richiesta));
+        ricevi(m_selezione.leggi(m_archivio, nullptr, richiesta, &m_cursori));
     } catch (const db::DbError& e) {
         m_attesa = Attesa::Nessuna;
         emit statoCambiato();
@@ -217,10 +234,15 @@ void ModelloElenco::contaSeServe()
         else
             m_trovate = static_cast<qint64>(m_righe.size());
     }
-    if (m_totale < 0)
-        lettore().chiediConteggio(m_ricerca, {});
-    if (!m_parole.isEmpty() && m_trovate < 0)
-        lettore().chiediConteggio(m_ricerca, m_parole);
+    // Each count asked once per reading of the list and per search.
+    if (m_totale < 0 && m_totaleChiesto != m_ricercaTotale) {
+        m_totaleChiesto = m_ricercaTotale;
+        contatore().chiediConteggio(m_ricercaTotale, {});
+    }
+    if (!m_parole.isEmpty() && m_trovate < 0 && m_trovateChieste != m_ricerca) {
+        m_trovateChieste = m_ricerca;
+        contatore().chiediConteggio(m_ricerca, m_parole);
+    }
 }
 
 void ModelloElenco::sostituisci(const PaginaElenco& pagina)

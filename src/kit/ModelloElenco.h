@@ -9,8 +9,9 @@
 // short walk of the order's index, and that transaction sees the rows the window changed and has
 // not saved yet. A search is read by a LettoreElenco, on its own thread and attachment, so that
 // a search the engine takes long over never holds the window up; a newer search stops an older
-// one. The numbers of rows (in all and found) are counted in that thread too: they are exact at
-// once when the rows fit in a page, and follow otherwise.
+// one. The numbers of rows (in all and found) are counted by another, so that a count never holds
+// up the next search's rows: they are exact at once when the rows fit in a page, and follow
+// otherwise.
 
 #include "SelezioneElenco.h"
 
@@ -126,12 +127,17 @@ private:
     void applicaModifiche(std::vector<RigaElenco>& righe) const;
     void contaSeServe();
     LettoreElenco& lettore();
+    LettoreElenco& contatore();
+    void erroreLettore(quint64 ricerca, const QString& dettaglio);
 
     const DescrizioneArchivio& m_descrizione;
     db::Database& m_archivio;
     SelezioneElenco m_selezione;
     const db::QueryDataSet* m_dataSet = nullptr;
     std::unique_ptr<LettoreElenco> m_lettore;
+    std::unique_ptr<LettoreElenco> m_contatore;
+    // The statements the pages without a search are read with, in the window's transaction.
+    CursoriElenco m_cursori;
 
     std::deque<RigaElenco> m_righe;
     bool m_inizio = true;
@@ -143,6 +149,8 @@ private:
     Attesa m_attesa = Attesa::Nessuna;
     Scelta m_scelta;
     quint64 m_ricercaTotale = 0; // the reading of the list the whole number belongs to
+    quint64 m_totaleChiesto = 0;  // the reading whose whole number was asked
+    quint64 m_trovateChieste = 0; // the search whose number found was asked
     qint64 m_totale = -1;
     qint64 m_trovate = -1;
     std::unordered_map<qint64, RigaElenco> m_modificate;

@@ -4,6 +4,7 @@
 #include <velkora/db/Query.h>
 
 #include <algorithm>
+#include <optional>
 
 namespace velkora::kit {
 
@@ -241,11 +242,30 @@ SelezioneElenco::Istruzione SelezioneElenco::riga(qint64 chiave) const
     return istruzione;
 }
 
+db::Query& CursoriElenco::cursore(Ruolo ruolo, db::Database& database,
+                                  db::Transaction* transazione)
+{
+    const auto i = static_cast<size_t>(ruolo);
+    std::unique_ptr<db::Query>& query = m_query[i];
+    if (!query || query->database() != &database || m_transazioni[i] != transazione) {
+        query = std::make_unique<db::Query>(&database, transazione);
+        m_transazioni[i] = transazione;
+    }
+    return *query;
+}
+
+CursoriElenco::CursoriElenco() = default;
+CursoriElenco::~CursoriElenco() = default;
+
 std::vector<RigaElenco> SelezioneElenco::esegui(db::Database& database,
                                                 db::Transaction* transazione,
-                                                const Istruzione& istruzione) const
+                                                const Istruzione& istruzione,
+                                                CursoriElenco* cursori,
+                                                CursoriElenco::Ruolo ruolo) const
 {
-    db::Query query(&database, transazione);
+    std::optional<db::Query> propria;
+    db::Query& query = cursori ? cursori->cursore(ruolo, database, transazione)
+                               : propria.emplace(&database, transazione);
     query.setSql(istruzione.righe);
     for (const auto& [nome, valore] : istruzione.parametri)
         query.setParam(nome, valore);
@@ -275,13 +295,14 @@ template <typename Lettura> auto SelezioneElenco::riprova(Lettura lettura) const
 }
 
 PaginaElenco SelezioneElenco::leggi(db::Database& database, db::Transaction* transazione,
-                                    const RichiestaPagina& richiesta) const
+                                    const RichiestaPagina& richiesta, CursoriElenco* cursori) const
 {
-    return riprova([&] { return leggiPagina(database, transazione, richiesta); });
+    return riprova([&] { return leggiPagina(database, transazione, richiesta, cursori); });
 }
 
 PaginaElenco SelezioneElenco::leggiPagina(db::Database& database, db::Transaction* transazione,
-                                          const RichiestaPagina& richiesta) const
+                                          const RichiestaPagina& richiesta,
+                                          CursoriElenco* cursori) const
 {
     PaginaElenco pagina;
     pagina.richiesta = richiesta;
@@ -290,7 +311,8 @@ PaginaElenco SelezioneElenco::leggiPagina(db::Database& database, db::Transactio
     // One row more than asked tells whether the list goes on.
     auto avanti = [&](const RigaElenco* ancora, bool inclusa, int n, bool& fine) {
         std::vector<RigaElenco> righe =
-            esegui(database, transazione, this->pagina(parole, ancora, false, n + 1, inclusa));
+            esegui(database, transazione, this->pagina(parole, ancora, false, n + 1, inclusa),
+                   cursori, CursoriElenco::Ruolo::Avanti);
         fine = static_cast<int>(righe.size()) <= n;
         if (!fine)
             righe.pop_back();
@@ -298,7 +320,8 @@ PaginaElenco SelezioneElenco::leggiPagina(db::Database& database, db::Transactio
     };
     auto indietro = [&](const RigaElenco* ancora, int n, bool& inizio) {
         std::vector<RigaElenco> righe =
-            esegui(database, transazione, this->pagina(parole, ancora, true, n + 1));
+            esegui(database, transazione, this->pagina(parole, ancora, true, n + 1), cursori,
+                   CursoriElenco::Ruolo::Indietro);
         const int primaColonna = m_ordine.front();
         const bool nulliApparte = ancora && m_ordine.size() > 1
                                   && !(*ancora)[static_cast<size_t>(primaColonna)].isNull();
@@ -311,7 +334,7 @@ PaginaElenco SelezioneElenco::leggiPagina(db::Database& database, db::Transactio
                 nulli.righe[2] += QStringLiteral(" AND ") + colonna;
             else
                 nulli.righe.insert(2, QStringLiteral("WHERE ") + colonna);
-            for (RigaElenco& r : esegui(database, transazione, nulli))
+            for (RigaElenco& r : esegui(database, transazione, nulli, cursori, CursoriElenco::Ruolo::Nulli))
                 righe.push_back(std::move(r));
         }
         inizio = static_cast<int>(righe.size()) <= n;
@@ -350,10 +373,13 @@ PaginaElenco SelezioneElenco::leggiPagina(db::Database& database, db::Transactio
 }
 
 qint64 SelezioneElenco::conta(db::Database& database, db::Transaction* transazione,
-                              const QStringList& parole) const
+                              const QStringList& parole, CursoriElenco* cursori) const
 {
     const std::vector<RigaElenco> righe =
-        riprova([&] { return esegui(database, transazione, conteggio(parole)); });
+        riprova([&] {
+            return esegui(database, transazione, conteggio(parole), cursori,
+                          CursoriElenco::Ruolo::Conteggio);
+        });
     return righe.empty() || righe.front().empty() ? 0 : righe.front().front().toLongLong();
 }
 

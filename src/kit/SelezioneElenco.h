@@ -12,13 +12,16 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <array>
 #include <atomic>
+#include <memory>
 #include <utility>
 #include <vector>
 
 namespace velkora::db {
 class Database;
 class DbError;
+class Query;
 class Transaction;
 } // namespace velkora::db
 
@@ -61,6 +64,27 @@ struct PaginaElenco
     int primaDellAncora = 0;
 };
 
+// The statements of one reader of a list, kept between its reads: the engine prepares a text once
+// and runs it again with new values (a round trip less a page on a distant server).
+class CursoriElenco
+{
+public:
+    enum class Ruolo
+    {
+        Avanti,
+        Indietro,
+        Nulli,
+        Conteggio
+    };
+    CursoriElenco();
+    ~CursoriElenco();
+    db::Query& cursore(Ruolo ruolo, db::Database& database, db::Transaction* transazione);
+
+private:
+    std::array<std::unique_ptr<db::Query>, 4> m_query;
+    std::array<db::Transaction*, 4> m_transazioni{}; // as given (null: the database's default)
+};
+
 class SelezioneElenco
 {
 public:
@@ -90,11 +114,12 @@ public:
     // The row with the key, for the row a window shows after it was read again.
     Istruzione riga(qint64 chiave) const;
 
-    // Reads the page the request asks for, in the transaction. DbError from the engine.
+    // Reads the page the request asks for, in the transaction, with the reader's statements
+    // when it keeps them. DbError from the engine.
     PaginaElenco leggi(db::Database& database, db::Transaction* transazione,
-                       const RichiestaPagina& richiesta) const;
-    qint64 conta(db::Database& database, db::Transaction* transazione,
-                 const QStringList& parole) const;
+                       const RichiestaPagina& richiesta, CursoriElenco* cursori = nullptr) const;
+    qint64 conta(db::Database& database, db::Transaction* transazione, const QStringList& parole,
+                 CursoriElenco* cursori = nullptr) const;
 
     // After a statement of this selection failed: true when the engine lacks the character set
     // or collation the search compares with (a server installed without its international
@@ -108,12 +133,13 @@ private:
     QString dopo(const RigaElenco& ancora, size_t i, bool indietro, bool inclusa,
                  std::vector<std::pair<QString, QVariant>>& parametri) const;
     std::vector<RigaElenco> esegui(db::Database& database, db::Transaction* transazione,
-                                   const Istruzione& istruzione) const;
+                                   const Istruzione& istruzione, CursoriElenco* cursori = nullptr,
+                                   CursoriElenco::Ruolo ruolo = CursoriElenco::Ruolo::Avanti) const;
     QString ordine(bool indietro) const;
 
     template <typename Lettura> auto riprova(Lettura lettura) const;
     PaginaElenco leggiPagina(db::Database& database, db::Transaction* transazione,
-                             const RichiestaPagina& richiesta) const;
+                             const RichiestaPagina& richiesta, CursoriElenco* cursori) const;
 
     const DescrizioneArchivio& m_descrizione;
     // The search compares each word with a pattern of its letters with and without accents in
