@@ -280,10 +280,14 @@ bool attendiRicerca(QWidget* w)
     auto* conteggio = w->findChild<QLabel*>(QStringLiteral("LabelConteggio"));
     QElapsedTimer tempo;
     tempo.start();
+    // Sleeping until an event comes (the answer is one), not spinning: a spinning loop would
+    // take a core from the search it waits for.
+    QTimer sveglia;
+    sveglia.start(50);
     while (conteggio->text() == QStringLiteral("Ricerca in corso...")) {
         if (tempo.elapsed() > 600000)
             return false;
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
@@ -516,7 +520,7 @@ void BM_Stall(benchmark::State& state, const Link* link, bool tasti)
                 premi(campo, Qt::Key_unknown, Qt::NoModifier, parola.mid(battuti, 1));
                 ++battuti;
             }
-            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
         }
         if (tasti && !attendiRicerca(w))
             state.SkipWithError("the search did not answer");

@@ -24,6 +24,9 @@ ModelloElenco::ModelloElenco(const DescrizioneArchivio& descrizione, db::Databas
     , m_archivio(archivio)
     , m_selezione(descrizione)
 {
+    m_pausaConteggio.setSingleShot(true);
+    m_pausaConteggio.setInterval(kPausaConteggio);
+    connect(&m_pausaConteggio, &QTimer::timeout, this, &ModelloElenco::contaDopoLaPausa);
 }
 
 ModelloElenco::~ModelloElenco() = default;
@@ -87,9 +90,11 @@ void ModelloElenco::apri()
     m_attesa = Attesa::Sostituzione;
     // The first page is read before the window shows; a failure goes to the window.
     ricevi(m_selezione.leggi(m_archivio, nullptr, richiesta, &m_cursori));
-    // The search's readers get ready meanwhile.
-    lettore();
-    contatore();
+    // The search's readers get ready once the window has painted its rows.
+    QTimer::singleShot(0, this, [this] {
+        lettore();
+        contatore();
+    });
 }
 
 void ModelloElenco::cerca(const QString& testo)
@@ -234,12 +239,22 @@ void ModelloElenco::contaSeServe()
         else
             m_trovate = static_cast<qint64>(m_righe.size());
     }
+    // The counts wait for a pause in the typing: a count of a long table started at every key
+    // would only be stopped at the next one, and would take the engine from the next page.
+    if ((m_totale < 0 && m_totaleChiesto != m_ricercaTotale)
+        || (!m_parole.isEmpty() && m_trovate < 0 && m_trovateChieste != m_ricerca))
+        m_pausaConteggio.start();
+}
+
+void ModelloElenco::contaDopoLaPausa()
+{
     // Each count asked once per reading of the list and per search.
     if (m_totale < 0 && m_totaleChiesto != m_ricercaTotale) {
         m_totaleChiesto = m_ricercaTotale;
         contatore().chiediConteggio(m_ricercaTotale, {});
     }
-    if (!m_parole.isEmpty() && m_trovate < 0 && m_trovateChieste != m_ricerca) {
+    if (!m_parole.isEmpty() && m_trovate < 0 && m_trovateChieste != m_ricerca
+        && m_attesa == Attesa::Nessuna) {
         m_trovateChieste = m_ricerca;
         contatore().chiediConteggio(m_ricerca, m_parole);
     }

@@ -17,6 +17,7 @@
 
 #include <QAbstractTableModel>
 #include <QPointer>
+#include <QTimer>
 
 #include <deque>
 #include <functional>
@@ -39,6 +40,8 @@ public:
     // The rows a page holds, and the most the model keeps (the grid's screenful is far less).
     static constexpr int kPagina = 100;
     static constexpr int kMassimo = 1000;
+    // How long the typing must pause before the rows found are counted, in milliseconds.
+    static constexpr int kPausaConteggio = 300;
 
     // `archivio` is the window's connection; its default transaction reads the pages without a
     // search. Both must outlive the model.
@@ -126,6 +129,7 @@ private:
     void aggiungiInCima(const PaginaElenco& pagina);
     void applicaModifiche(std::vector<RigaElenco>& righe) const;
     void contaSeServe();
+    void contaDopoLaPausa();
     LettoreElenco& lettore();
     LettoreElenco& contatore();
     void erroreLettore(quint64 ricerca, const QString& dettaglio);
@@ -154,6 +158,7 @@ private:
     qint64 m_totale = -1;
     qint64 m_trovate = -1;
     std::unordered_map<qint64, RigaElenco> m_modificate;
+    QTimer m_pausaConteggio;
 };
 
 // A value of a column as the window shows it: an amount with the decimal comma.
