@@ -4,6 +4,9 @@
 #include <velkora/db/DbError.h>
 #include <velkora/db/Transaction.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace velkora::kit {
 
 namespace {
@@ -23,11 +26,12 @@ struct LettoreElenco::Connessione
 };
 
 LettoreElenco::LettoreElenco(const SelezioneElenco& selezione, const QString& nomeDatabase,
-                             const QStringList& parametri, QObject* parent)
+                             const QStringList& parametri, bool diSfondo, QObject* parent)
     : QObject(parent)
     , m_selezione(selezione)
     , m_nomeDatabase(nomeDatabase)
     , m_parametri(parametri)
+    , m_diSfondo(diSfondo)
     , m_connessione(std::make_unique<Connessione>())
 {
     m_thread = std::thread([this] { ciclo(); });
@@ -115,6 +119,9 @@ void LettoreElenco::collega()
 
 void LettoreElenco::ciclo()
 {
+    // On Linux the priority of one thread (the engine runs embedded in it, too).
+    if (m_diSfondo)
+        setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
     // Attached at once, so that the first search does not wait for it; a failure is told when
     // a search needs the attachment and it fails again.
     try {

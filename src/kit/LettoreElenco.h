@@ -28,8 +28,10 @@ class LettoreElenco : public QObject
 public:
     // Attaches to the database with the name and connection parameters given (those of the
     // window's own connection), in its thread, at once.
+    // A reader `diSfondo` (counts, say) runs at a lower priority than the window's thread and
+    // the reader of the rows shown, so that on a busy machine they come first.
     LettoreElenco(const SelezioneElenco& selezione, const QString& nomeDatabase,
-                  const QStringList& parametri, QObject* parent = nullptr);
+                  const QStringList& parametri, bool diSfondo = false, QObject* parent = nullptr);
     // Stops the statement running, if any, and waits for the thread (the statement ends at once).
     ~LettoreElenco() override;
 
@@ -69,6 +71,7 @@ private:
     const SelezioneElenco& m_selezione;
     QString m_nomeDatabase;
     QStringList m_parametri;
+    bool m_diSfondo = false;
 
     std::mutex m_mutex;
     std::condition_variable m_sveglia;

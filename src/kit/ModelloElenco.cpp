@@ -48,7 +48,7 @@ LettoreElenco& ModelloElenco::contatore()
     // pages of the next search.
     if (!m_contatore) {
         m_contatore = std::make_unique<LettoreElenco>(m_selezione, m_archivio.databaseName(),
-                                                      m_archivio.params());
+                                                      m_archivio.params(), true);
         connect(m_contatore.get(), &LettoreElenco::conteggioLetto, this,
                 [this](quint64 ricerca, const QStringList& parole, qint64 righe) {
                     if (parole.isEmpty()) {
