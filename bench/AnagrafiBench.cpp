@@ -499,6 +499,7 @@ void BM_Stall(benchmark::State& state, const Link* link, bool tasti)
     // A word of one row of all, typed a key at a time: every key a new search of the table.
     const QString parola = QStringLiteral("10000012345");
     double peggiore = 0;
+    qint64 tastoPiuLungo = 0;
     for (auto _ : state) {
         campo->clear();
         QApplication::processEvents();
@@ -517,7 +518,10 @@ void BM_Stall(benchmark::State& state, const Link* link, bool tasti)
         int battuti = 0;
         while (tempo.elapsed() < 30 * static_cast<qint64>(parola.size()) + 200) {
             if (tasti && battuti < parola.size() && tempo.elapsed() >= 30 * battuti) {
+                QElapsedTimer tasto;
+                tasto.start();
                 premi(campo, Qt::Key_unknown, Qt::NoModifier, parola.mid(battuti, 1));
+                tastoPiuLungo = std::max(tastoPiuLungo, tasto.elapsed());
                 ++battuti;
             }
             QApplication::processEvents(QEventLoop::WaitForMoreEvents);
@@ -530,6 +534,9 @@ void BM_Stall(benchmark::State& state, const Link* link, bool tasti)
         state.counters["rows"] = griglia(w)->model()->rowCount();
     }
     state.counters["max_stall_ms"] = peggiore;
+    // Of that, the longest a key took the window to take in (the search handed over).
+    if (tasti)
+        state.counters["max_key_ms"] = static_cast<double>(tastoPiuLungo);
     chiudi(w);
 }
 

@@ -902,4 +902,12 @@ TEST_F(ArticoliTest, ALongListHoldsOnlyThePagesNearTheViewAndSearchesTheDatabase
               QStringLiteral("2.2500"));
     EXPECT_EQ(campo(w, "DESCRIZIONE")->text(), QStringLiteral("Vite 2499 in acciaio"))
         << "the window stays on the saved row";
+
+    // F5 reads the list again, on the same row, with what another workstation saved meanwhile.
+    test::exec(ditta, QStringLiteral("UPDATE ARTICOLI SET PREZZO = 3 WHERE CODICE = 2502"));
+    QTest::keyClick(g, Qt::Key_F5);
+    EXPECT_EQ(campo(w, "DESCRIZIONE")->text(), QStringLiteral("Vite 2499 in acciaio"));
+    EXPECT_EQ(campo(w, "PREZZO")->text(), QStringLiteral("3,0000"));
+    EXPECT_TRUE(folder.messages.boxes().empty())
+        << folder.messages.texts().join(QLatin1Char('\n')).toStdString();
 }
