@@ -1,21 +1,39 @@
-// Opening the customer list on a company archive of 1,000 and of 200,000 customers: from the call
-// of the module's entry point (as a menu click makes it, with the user database held by the start
-// program) to the window shown with its first rows painted. Beside it, the floor measured in the
-// same run: what any window showing those rows pays (attaching the user database and the
-// archive, reading the first screenful of rows with the raw client, a grid showing them,
-// painted), and every row read into an editable dataset (what reading the whole list costs).
+// The customer list at 1,000, 200,000 and 1,000,000 customers, each figure beside its floor
+// measured in the same run:
+// - OpenCustomerList: from the call of the module's entry point (as a menu click makes it, with
+//   the user database held by the start program) to the window shown with its first rows
+//   painted; floor FloorFirstScreenful: attaching the user database and the archive, reading the
+//   first screenful with the raw client, a grid showing it, painted.
+// - CtrlEnd: Ctrl+End in the grid to the last rows painted; floor FloorLastPage: the raw client
+//   reading the last screenful (the reversed order) on an open attachment.
+// - SearchKeystroke (a key whose matches fill the screen) and RareSearchKeystroke (a word in one
+//   row of all): the key typed into the search to the rows found painted; floor FloorSearch and
+//   FloorRareSearch: the raw client running the same statement on an open attachment.
+// - ListMemory: the process's peak of resident memory while a list opens, goes to the end,
+//   scrolls and searches (peak_rss_kb; the peak is counted again from before the window opens),
+//   and what the list still holds at the end (rss_growth_kb, embedded including the engine's
+//   page cache), at every size: the 1,000-row figures are the floor of the others.
+// - KeystrokeBurstStall: the longest gap between turns of the window's event loop while ten keys
+//   are typed 30 ms apart into the search of the largest list and the last search is answered
+//   (counter max_stall_ms); floor IdleStall: the same gap over as long a time with no key.
 //
 // Measured on three links when the test server answers (VELKORA_TEST_SERVER, as the other
 // benchmarks): embedded, tcp (the server on loopback: the program folder's "dati.ini" and the
 // archive folder's name the server, as on a workstation) and rtt10ms (the relay of DelayRelay.h
-// adding 10 ms per round trip), where the counter round_trips gives the client's round trips.
+// adding 5 ms each way), where the counter round_trips gives the client's round trips.
+//
+// The archives are filled once by the engine itself (an executable block) into template files
+// kept under /tmp/velkora-bench-elenco, and copied for each run.
 
+#include "Anagrafica.h"
 #include "DelayRelay.h"
 #include "data/SchemaInstaller.h"
 #include "db/Database.h"
+#include "db/DbError.h"
 #include "db/Query.h"
 #include "db/QueryDataSet.h"
 #include "db/Transaction.h"
+#include "kit/SelezioneElenco.h"
 #include "platform/DynamicLibrary.h"
 #include "platform/Environment.h"
 #include "doubles/RecordingMessageService.h"
@@ -23,7 +41,13 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTimer>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -68,44 +92,54 @@ void exec(db::Database& d, const QString& sql)
     t.commit();
 }
 
+// The archive of `clienti` customers, filled by the engine in one executable block: made once
+// and kept, since a million rows take a while.
+QString archivioModello(int clienti)
+{
+    const QString cartella = QStringLiteral("/tmp/velkora-bench-elenco");
+    QDir().mkpath(cartella);
+    const QString modello = cartella + QStringLiteral("/ditta-%1.fdb").arg(clienti);
+    if (QFile::exists(modello))
+        return modello;
+    const QString parziale = modello + QStringLiteral(".parziale");
+    QFile::remove(parziale);
+    data::SchemaInstaller::createDatabase(parziale, data::SchemaInstaller::dittaSchemaSql());
+    db::Database d;
+    attach(d, parziale);
+    // Names in the reverse order of the keys, so the list's order is not the table's; the
+    // accented letters as the archive holds them (Windows-1252 bytes).
+    exec(d, QStringLiteral(
+                "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO BEGIN "
+                "INSERT INTO CLIENTI (CODICE, RAGIONESOCIALE, INDIRIZZO, CAP, CITTA, PROVINCIA, "
+                "PARTITAIVA, TELEFONO, EMAIL, NOTE) VALUES (:I + 1, "
+                "'Cliente ' || LPAD(%1 - :I, 7, '0') || ' Citt' || ASCII_CHAR(224) || "
+                "' di Forl' || ASCII_CHAR(236) || ' S.r.l.', 'Via Roma ' || :I, '47121', "
+                "'Forl' || ASCII_CHAR(236), 'FC', CAST(10000000000 + :I AS VARCHAR(11)), "
+                "'0543 ' || :I, 'cliente' || :I || '@example.it', "
+                "'Note del cliente numero ' || :I); I = I + 1; END END")
+                .arg(clienti));
+    exec(d, QStringLiteral("SET GENERATOR CODICECLIENTICOUNTER TO %1").arg(clienti));
+    d.detach();
+    QFile::rename(parziale, modello);
+    return modello;
+}
+
 void makeFolder(const QString& folder, int clienti)
 {
     data::SchemaInstaller::initFolder(folder, false);
     QDir(folder).mkpath(QStringLiteral("Archivi/Rossi"));
     const QString archivio = folder + QStringLiteral("Archivi/Rossi/ditta.fdb");
-    data::SchemaInstaller::createDatabase(archivio, data::SchemaInstaller::dittaSchemaSql());
-    {
-        db::Database d;
-        attach(d, folder + QStringLiteral("user/user.fdb"));
-        exec(d, QStringLiteral("INSERT INTO UTENTI (CODICE, NOMEUTENTE, DITTA) VALUES (1, 'Mario "
-                               "Rossi', 'ROSSI SRL')"));
-        exec(d, QStringLiteral(
-                    "INSERT INTO TABVELKORA (UTENTE, INTESTAZIONE, PARAMETRO, VALORE, PROGRESSIVO) "
-                    "VALUES (1, 'ROSSI SRL', 'ArchivioDitta', 'Archivi\\Rossi\\ditta.fdb', 1)"));
-        d.detach();
-    }
+    if (!QFile::copy(archivioModello(clienti), archivio))
+        throw std::runtime_error("cannot copy the archive");
+    QFile(archivio).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
+                                   | QFile::WriteGroup);
     db::Database d;
-    attach(d, archivio);
-    db::Transaction t(&d);
-    db::Query q(&d, &t);
-    q.add(QStringLiteral(
-        "INSERT INTO CLIENTI (CODICE, RAGIONESOCIALE, INDIRIZZO, CAP, CITTA, PROVINCIA, "
-        "PARTITAIVA, TELEFONO, EMAIL, NOTE) VALUES (GEN_ID(CODICECLIENTICOUNTER, 1), "
-        ":R, :I, :C, :CI, :P, :IVA, :T, :E, :N)"));
-    for (int i = 0; i < clienti; ++i) {
-        q.setParam(QStringLiteral("R"), QStringLiteral("Cliente %1 Città di Forlì S.r.l.")
-                                            .arg(clienti - i, 6, 10, QLatin1Char('0')));
-        q.setParam(QStringLiteral("I"), QStringLiteral("Via Roma %1").arg(i));
-        q.setParam(QStringLiteral("C"), QStringLiteral("47121"));
-        q.setParam(QStringLiteral("CI"), QStringLiteral("Forlì"));
-        q.setParam(QStringLiteral("P"), QStringLiteral("FC"));
-        q.setParam(QStringLiteral("IVA"), QStringLiteral("%1").arg(10000000000LL + i));
-        q.setParam(QStringLiteral("T"), QStringLiteral("0543 %1").arg(i));
-        q.setParam(QStringLiteral("E"), QStringLiteral("cliente%1@example.it").arg(i));
-        q.setParam(QStringLiteral("N"), QStringLiteral("Note del cliente numero %1").arg(i));
-        q.execSql();
-    }
-    t.commit();
+    attach(d, folder + QStringLiteral("user/user.fdb"));
+    exec(d, QStringLiteral("INSERT INTO UTENTI (CODICE, NOMEUTENTE, DITTA) VALUES (1, 'Mario "
+                           "Rossi', 'ROSSI SRL')"));
+    exec(d, QStringLiteral(
+                "INSERT INTO TABVELKORA (UTENTE, INTESTAZIONE, PARAMETRO, VALORE, PROGRESSIVO) "
+                "VALUES (1, 'ROSSI SRL', 'ArchivioDitta', 'Archivi\\Rossi\\ditta.fdb', 1)"));
     d.detach();
 }
 
@@ -192,27 +226,318 @@ void BM_FloorFirstScreenful(benchmark::State& state, const Link* link)
         state.counters["round_trips"] = static_cast<double>(turns);
 }
 
-void BM_FloorAllRowsIntoTheDataSet(benchmark::State& state, const Link* link)
+// The user database path of a link (the start program keeps it attached, as in the office).
+QString userDatabase(const Link& link)
+{
+    return link.archive.left(link.archive.indexOf(QStringLiteral("Archivi/")))
+           + QStringLiteral("user/user.fdb");
+}
+
+// The customer window opened as the menu opens it; null (the benchmark told) when it did not.
+QWidget* apri(benchmark::State& state, const Link* link)
+{
+    using Entry = void (*)(std::int32_t, std::int32_t);
+    auto entry = reinterpret_cast<Entry>(
+        platform::DynamicLibrary::function(g_library, QStringLiteral("ShowClientiFormX")));
+    platform::Environment::process() = platform::Environment(link->folder, &g_messages);
+    entry(1, 0);
+    QWidget* w = finestra();
+    if (!w)
+        state.SkipWithError("the window did not open");
+    else
+        w->repaint();
+    return w;
+}
+
+void chiudi(QWidget* w)
+{
+    delete w;
+    QApplication::processEvents();
+}
+
+QTableView* griglia(QWidget* w)
+{
+    return w->findChild<QTableView*>(QStringLiteral("Griglia"));
+}
+
+QLineEdit* cerca(QWidget* w)
+{
+    return w->findChild<QLineEdit*>(QStringLiteral("EditCerca"));
+}
+
+void premi(QWidget* dove, int tasto, Qt::KeyboardModifiers modificatori = Qt::NoModifier,
+           const QString& testo = QString())
+{
+    QKeyEvent giu(QEvent::KeyPress, tasto, modificatori, testo);
+    QApplication::sendEvent(dove, &giu);
+    QKeyEvent su(QEvent::KeyRelease, tasto, modificatori, testo);
+    QApplication::sendEvent(dove, &su);
+}
+
+// Until the search running has given its rows (the count may follow later).
+bool attendiRicerca(QWidget* w)
+{
+    auto* conteggio = w->findChild<QLabel*>(QStringLiteral("LabelConteggio"));
+    QElapsedTimer tempo;
+    tempo.start();
+    // Sleeping until an event comes (the answer is one), not spinning: a spinning loop would
+    // take a core from the search it waits for.
+    QTimer sveglia;
+    sveglia.start(50);
+    while (conteggio->text() == QStringLiteral("Ricerca in corso...")) {
+        if (tempo.elapsed() > 600000)
+            return false;
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
+// The resident memory of the process now ("VmRSS") or at its peak ("VmHWM"), in KB.
+long long memoria(const QByteArray& voce = QByteArrayLiteral("VmRSS:"))
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& riga : status.readAll().split('\n')) {
+        if (riga.startsWith(voce))
+            return riga.mid(voce.size()).trimmed().split(' ').front().toLongLong();
+    }
+    return 0;
+}
+
+// The process's peak starts again from what it holds now (Linux: "5" to clear_refs).
+void azzeraPicco()
+{
+    QFile riferimenti(QStringLiteral("/proc/self/clear_refs"));
+    if (riferimenti.open(QIODevice::WriteOnly))
+        riferimenti.write("5");
+}
+
+// The raw client's rows shown in a grid and painted: what any window showing them pays.
+void mostraRighe(QTableView& griglia, const std::vector<std::vector<QVariant>>& righe)
+{
+    QStandardItemModel modello(static_cast<int>(righe.size()),
+                               righe.empty() ? 0 : static_cast<int>(righe.front().size()));
+    for (size_t r = 0; r < righe.size(); ++r)
+        for (size_t c = 0; c < righe[r].size(); ++c)
+            modello.setItem(static_cast<int>(r), static_cast<int>(c),
+                            new QStandardItem(righe[r][c].toString()));
+    griglia.setModel(&modello);
+    griglia.repaint();
+    griglia.setModel(nullptr);
+}
+
+void BM_CtrlEnd(benchmark::State& state, const Link* link)
+{
+    db::Database programma;
+    attach(programma, userDatabase(*link));
+    QWidget* w = apri(state, link);
+    if (!w)
+        return;
+    QTableView* g = griglia(w);
+    g->setFocus();
+    QString ultima;
+    for (auto _ : state) {
+        premi(g, Qt::Key_End, Qt::ControlModifier);
+        w->repaint();
+        state.PauseTiming();
+        ultima = g->currentIndex().siblingAtColumn(1).data().toString();
+        premi(g, Qt::Key_Home, Qt::ControlModifier);
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+    // The last name of the list, as the raw client reads it.
+    db::Database d;
+    attach(d, link->archive);
+    db::Transaction t(&d);
+    db::Query q(&d, &t);
+    q.add(QStringLiteral("SELECT FIRST 1 RAGIONESOCIALE FROM CLIENTI ORDER BY RAGIONESOCIALE DESC, "
+                         "CODICE DESC"));
+    q.open();
+    if (ultima != q.asString(0))
+        state.SkipWithError(("Ctrl+End did not reach the last row: " + ultima.toStdString()).c_str());
+    t.rollback();
+    chiudi(w);
+}
+
+void BM_FloorLastPage(benchmark::State& state, const Link* link)
 {
     db::Database d;
     attach(d, link->archive);
     db::Transaction t(&d);
-    d.setDefaultTransaction(&t);
-    int rows = 0;
+    QTableView g;
+    g.resize(980, 600);
+    g.show();
     long long turns = 0;
     for (auto _ : state) {
         const long long before = roundTrips(*link);
-        db::QueryDataSet ds(&d);
-        ds.add(QStringLiteral("SELECT * FROM CLIENTI ORDER BY RAGIONESOCIALE, CODICE"));
-        ds.open();
-        rows = ds.recordCount();
-        t.rollback();
+        db::Query q(&d, &t);
+        q.add(QStringLiteral(
+            "SELECT FIRST 100 * FROM CLIENTI ORDER BY RAGIONESOCIALE DESC, CODICE DESC"));
+        q.open();
+        mostraRighe(g, q.takeRows());
         turns = roundTrips(*link) - before;
     }
+    t.rollback();
     if (link->relay)
         state.counters["round_trips"] = static_cast<double>(turns);
-    state.counters["rows"] = rows;
-    d.detach();
+}
+
+// One key typed into the search: the last letter of `parola`, the rest typed before and
+// answered outside the time.
+void BM_SearchKeystroke(benchmark::State& state, const Link* link, const QString& parola)
+{
+    db::Database programma;
+    attach(programma, userDatabase(*link));
+    QWidget* w = apri(state, link);
+    if (!w)
+        return;
+    QLineEdit* campo = cerca(w);
+    int righe = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        campo->setText(parola.chopped(1));
+        attendiRicerca(w);
+        QApplication::processEvents();
+        state.ResumeTiming();
+        premi(campo, Qt::Key_unknown, Qt::NoModifier, parola.right(1));
+        if (!attendiRicerca(w)) {
+            state.SkipWithError("the search did not answer");
+            break;
+        }
+        w->repaint();
+        righe = griglia(w)->model()->rowCount();
+    }
+    state.counters["rows"] = righe;
+    chiudi(w);
+}
+
+// The raw client running the same statement on an open attachment, its rows painted.
+void BM_FloorSearch(benchmark::State& state, const Link* link, const QString& parola)
+{
+    const kit::SelezioneElenco selezione(anagrafi::clienti());
+    db::Database d;
+    attach(d, link->archive);
+    db::Transaction t(&d);
+    t.params() = {QStringLiteral("isc_tpb_read"), QStringLiteral("isc_tpb_read_committed"),
+                  QStringLiteral("isc_tpb_rec_version"), QStringLiteral("isc_tpb_nowait")};
+    auto leggi = [&] {
+        const kit::SelezioneElenco::Istruzione istruzione =
+            selezione.pagina(kit::paroleRicerca(parola), nullptr, false, 101);
+        db::Query q(&d, &t);
+        q.setSql(istruzione.righe);
+        for (const auto& [nome, valore] : istruzione.parametri)
+            q.setParam(nome, valore);
+        q.open();
+        return q.takeRows();
+    };
+    // A server without the international module: the window compares another way, the floor too.
+    try {
+        leggi();
+    } catch (const db::DbError& e) {
+        if (!selezione.adatta(e))
+            throw;
+    }
+    QTableView g;
+    g.resize(980, 600);
+    g.show();
+    int righe = 0;
+    for (auto _ : state) {
+        std::vector<std::vector<QVariant>> lette = leggi();
+        righe = static_cast<int>(lette.size());
+        mostraRighe(g, lette);
+    }
+    t.rollback();
+    state.counters["rows"] = righe;
+}
+
+// What the list takes: the process's peak of resident memory while the window opened, went to
+// the end, scrolled down twenty pages and searched (the peak counted again from before the
+// window opened), and how much of it stays until the window closes.
+void BM_ListMemory(benchmark::State& state, const Link* link)
+{
+    db::Database programma;
+    attach(programma, userDatabase(*link));
+    long long crescita = 0;
+    long long picco = 0;
+    for (auto _ : state) {
+        QApplication::processEvents();
+        azzeraPicco();
+        const long long prima = memoria();
+        QWidget* w = apri(state, link);
+        if (!w)
+            return;
+        QTableView* g = griglia(w);
+        premi(g, Qt::Key_End, Qt::ControlModifier);
+        premi(g, Qt::Key_Home, Qt::ControlModifier);
+        for (int pagina = 0; pagina < 20; ++pagina) {
+            g->scrollToBottom();
+            QApplication::processEvents();
+            w->repaint();
+        }
+        cerca(w)->setText(QStringLiteral("cliente forli"));
+        attendiRicerca(w);
+        w->repaint();
+        crescita = memoria() - prima;
+        picco = memoria(QByteArrayLiteral("VmHWM:"));
+        chiudi(w);
+    }
+    state.counters["rss_growth_kb"] = static_cast<double>(crescita);
+    state.counters["peak_rss_kb"] = static_cast<double>(picco);
+}
+
+// The longest gap between turns of the window's event loop while `tasti` keys are typed 30 ms
+// apart into the search (none for the floor), until the last search has answered.
+void BM_Stall(benchmark::State& state, const Link* link, bool tasti)
+{
+    db::Database programma;
+    attach(programma, userDatabase(*link));
+    QWidget* w = apri(state, link);
+    if (!w)
+        return;
+    QLineEdit* campo = cerca(w);
+    // A word of one row of all, typed a key at a time: every key a new search of the table.
+    const QString parola = QStringLiteral("10000012345");
+    double peggiore = 0;
+    qint64 tastoPiuLungo = 0;
+    for (auto _ : state) {
+        campo->clear();
+        QApplication::processEvents();
+        QElapsedTimer giro;
+        giro.start();
+        qint64 massimo = 0;
+        QTimer battito;
+        battito.setInterval(1);
+        QObject::connect(&battito, &QTimer::timeout, [&] {
+            massimo = std::max(massimo, giro.restart());
+        });
+        battito.start();
+        giro.restart();
+        QElapsedTimer tempo;
+        tempo.start();
+        int battuti = 0;
+        while (tempo.elapsed() < 30 * static_cast<qint64>(parola.size()) + 200) {
+            if (tasti && battuti < parola.size() && tempo.elapsed() >= 30 * battuti) {
+                QElapsedTimer tasto;
+                tasto.start();
+                premi(campo, Qt::Key_unknown, Qt::NoModifier, parola.mid(battuti, 1));
+                tastoPiuLungo = std::max(tastoPiuLungo, tasto.elapsed());
+                ++battuti;
+            }
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+        if (tasti && !attendiRicerca(w))
+            state.SkipWithError("the search did not answer");
+        massimo = std::max(massimo, giro.elapsed());
+        battito.stop();
+        peggiore = std::max(peggiore, static_cast<double>(massimo));
+        state.counters["rows"] = griglia(w)->model()->rowCount();
+    }
+    state.counters["max_stall_ms"] = peggiore;
+    // Of that, the longest a key took the window to take in (the search handed over).
+    if (tasti)
+        state.counters["max_key_ms"] = static_cast<double>(tastoPiuLungo);
+    chiudi(w);
 }
 
 // A copy of the program folder whose databases the server holds: "dati.ini" in the user folder
@@ -253,11 +578,14 @@ int main(int argc, char** argv)
     std::vector<QString> copies;
     const bool server = bench::serverUp();
     if (server)
+        // Every window opened makes three connections (the user database, the archive, the
+        // search's reader): many more than the relay's usual bound.
         relay = std::make_unique<bench::DelayRelay>(std::chrono::microseconds(5000),
-                                                    std::chrono::seconds(1800));
+                                                    std::chrono::seconds(3600), 5000);
     else
         std::printf("the test server does not answer: embedded only\n");
-    for (const int clienti : {1000, 200000}) {
+    const int massimo = 1000000;
+    for (const int clienti : {1000, 200000, massimo}) {
         const QString folder = dir.path() + QStringLiteral("/%1/").arg(clienti);
         QDir().mkpath(folder);
         makeFolder(folder, clienti);
@@ -284,19 +612,45 @@ int main(int argc, char** argv)
             names.push_back(label + size);
         }
     }
+    // A key whose matches fill the screen ("f": every customer is in Forlì), and the last key of
+    // a word found in one row of all (a VAT number).
+    const QString piena = QStringLiteral("f");
+    const QString rara = QStringLiteral("10000012345");
     auto name = names.begin();
     for (const Link& link : links) {
         const std::string n = *name++;
-        auto* open = benchmark::RegisterBenchmark(("OpenCustomerList/" + n).c_str(),
-                                                  BM_OpenCustomerList, &link);
-        auto* first = benchmark::RegisterBenchmark(("FloorFirstScreenful/" + n).c_str(),
-                                                   BM_FloorFirstScreenful, &link);
-        auto* all = benchmark::RegisterBenchmark(("FloorAllRowsIntoTheDataSet/" + n).c_str(),
-                                                 BM_FloorAllRowsIntoTheDataSet, &link);
-        for (auto* b : {open, first, all}) {
+        const bool grande = n.ends_with("/" + std::to_string(massimo));
+        std::vector<benchmark::internal::Benchmark*> tutti = {
+            benchmark::RegisterBenchmark(("OpenCustomerList/" + n).c_str(), BM_OpenCustomerList,
+                                         &link),
+            benchmark::RegisterBenchmark(("FloorFirstScreenful/" + n).c_str(),
+                                         BM_FloorFirstScreenful, &link),
+            benchmark::RegisterBenchmark(("CtrlEnd/" + n).c_str(), BM_CtrlEnd, &link),
+            benchmark::RegisterBenchmark(("FloorLastPage/" + n).c_str(), BM_FloorLastPage, &link),
+            benchmark::RegisterBenchmark(("SearchKeystroke/" + n).c_str(), BM_SearchKeystroke,
+                                         &link, piena),
+            benchmark::RegisterBenchmark(("FloorSearch/" + n).c_str(), BM_FloorSearch, &link,
+                                         piena),
+            benchmark::RegisterBenchmark(("RareSearchKeystroke/" + n).c_str(), BM_SearchKeystroke,
+                                         &link, rara),
+            benchmark::RegisterBenchmark(("FloorRareSearch/" + n).c_str(), BM_FloorSearch, &link,
+                                         rara),
+        };
+        for (auto* b : tutti) {
             b->Unit(benchmark::kMillisecond);
-            if (link.relay)
-                b->Iterations(3);
+            if (link.relay || grande)
+                b->Iterations(5);
+        }
+        benchmark::RegisterBenchmark(("ListMemory/" + n).c_str(), BM_ListMemory, &link)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
+        if (grande) {
+            for (const bool tasti : {true, false})
+                benchmark::RegisterBenchmark(
+                    ((tasti ? "KeystrokeBurstStall/" : "IdleStall/") + n).c_str(), BM_Stall, &link,
+                    tasti)
+                    ->Unit(benchmark::kMillisecond)
+                    ->Iterations(3);
         }
     }
     benchmark::Initialize(&argc, argv);

@@ -3,8 +3,10 @@
 -- form.
 --
 -- The first column of each table is its integer key, drawn from the table's generator when a
--- window adds a row. The lists are read in the order of name and key, which the index on both
--- gives without a sort.
+-- window adds a row. The lists are read a page at a time in the order of name and key, which the
+-- index on both gives without a sort, from any row on; the descending index gives the last page
+-- (and the pages read upwards from it) just as quickly. An archive without the descending index
+-- still works, sorting instead; velkora-admin ditta adds it.
 CREATE TABLE CLIENTI (
   CODICE INTEGER NOT NULL,
   RAGIONESOCIALE VARCHAR(80),
@@ -20,6 +22,7 @@ CREATE TABLE CLIENTI (
   CONSTRAINT CLIENTI_PK PRIMARY KEY (CODICE)
 );
 CREATE INDEX CLIENTI_RAGIONESOCIALE ON CLIENTI (RAGIONESOCIALE, CODICE);
+CREATE DESCENDING INDEX CLIENTI_RAGIONESOCIALE_DISC ON CLIENTI (RAGIONESOCIALE, CODICE);
 
 CREATE TABLE FORNITORI (
   CODICE INTEGER NOT NULL,
@@ -36,6 +39,7 @@ CREATE TABLE FORNITORI (
   CONSTRAINT FORNITORI_PK PRIMARY KEY (CODICE)
 );
 CREATE INDEX FORNITORI_RAGIONESOCIALE ON FORNITORI (RAGIONESOCIALE, CODICE);
+CREATE DESCENDING INDEX FORNITORI_RAGIONESOCIALE_DISC ON FORNITORI (RAGIONESOCIALE, CODICE);
 
 -- The items the company sells and keeps in stock. Amounts are exact: the price with four
 -- decimals, the VAT rate with two, the stock with three (weights and lengths).
@@ -49,6 +53,7 @@ CREATE TABLE ARTICOLI (
   CONSTRAINT ARTICOLI_PK PRIMARY KEY (CODICE)
 );
 CREATE INDEX ARTICOLI_DESCRIZIONE ON ARTICOLI (DESCRIZIONE, CODICE);
+CREATE DESCENDING INDEX ARTICOLI_DESCRIZIONE_DISC ON ARTICOLI (DESCRIZIONE, CODICE);
 
 CREATE GENERATOR CODICECLIENTICOUNTER;
 CREATE GENERATOR CODICEFORNITORICOUNTER;

@@ -342,22 +342,38 @@ QStringList SchemaInstaller::addMissingObjects(db::Database& database, const QSt
     static const QRegularExpression table(QStringLiteral(R"(^\s*CREATE\s+TABLE\s+(\w+))"),
                                           QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression index(
-        QStringLiteral(R"(^\s*CREATE\s+(?:UNIQUE\s+)?(?:(?:ASC|DESC)\w*\s+)?INDEX\s+\w+\s+ON\s+(\w+))"),
+        QStringLiteral(R"(^\s*CREATE\s+(?:UNIQUE\s+)?(?:(?:ASC|DESC)\w*\s+)?INDEX\s+(\w+)\s+ON\s+(\w+))"),
         QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression generator(
         QStringLiteral(R"(^\s*CREATE\s+(?:GENERATOR|SEQUENCE)\s+(\w+))"),
         QRegularExpression::CaseInsensitiveOption);
 
     const QStringList missing = missingObjects(database, sql);
+    // The indexes the database has: one the script names and the database lacks is made too
+    // (an archive of an earlier version works without it, only slower).
+    QSet<QString> indexes;
+    {
+        db::Transaction transaction(&database);
+        indexes = readNames(database, transaction,
+                            QStringLiteral("SELECT RDB$INDEX_NAME FROM RDB$INDICES"));
+        transaction.commit();
+    }
     QStringList added;
     for (const QString& statement : splitScript(sql)) {
         QString object;
         if (const QRegularExpressionMatch m = table.match(statement); m.hasMatch()) {
             object = QStringLiteral("tabella %1").arg(m.captured(1).toUpper());
         } else if (const QRegularExpressionMatch m = index.match(statement); m.hasMatch()) {
-            // An index belongs to its table: made only with a table made here.
-            if (added.contains(QStringLiteral("tabella %1").arg(m.captured(1).toUpper())))
+            // An index belongs to its table: made with a table made here, or on a table the
+            // database has when the index is not there yet.
+            const QString name = m.captured(1).toUpper();
+            const QString table = QStringLiteral("tabella %1").arg(m.captured(2).toUpper());
+            if (added.contains(table)) {
                 database.executeImmediate(statement);
+            } else if (!missing.contains(table) && !indexes.contains(name)) {
+                database.executeImmediate(statement);
+                added << QStringLiteral("indice %1").arg(name);
+            }
             continue;
         } else if (const QRegularExpressionMatch m = generator.match(statement); m.hasMatch()) {
             object = QStringLiteral("generatore %1").arg(m.captured(1).toUpper());

@@ -389,6 +389,16 @@ void Database::executeImmediate(const QString& statement)
     t.commit();
 }
 
+void Database::cancelOperation()
+{
+    isc_db_handle handle = m_handle;
+    if (handle == 0)
+        return;
+    ISC_STATUS_ARRAY status;
+    // A refusal (nothing running, the attachment already gone) leaves nothing to do.
+    fb_cancel_operation(status, &handle, fb_cancel_raise);
+}
+
 void Database::registerTransaction(Transaction* t)
 {
     m_transactions.push_back(t);

@@ -1,6 +1,6 @@
 #include <velkora/kit/FinestraArchivio.h>
 
-#include "ModelloArchivio.h"
+#include "ModelloElenco.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QShortcut>
+#include <QKeyEvent>
+#include <QScrollBar>
 #include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QTimer>
@@ -30,25 +32,12 @@ namespace {
 
 const QString kErroreLettura = QStringLiteral(
     "Errore nella lettura dell'archivio: controllare il collegamento al database e riprovare.");
-// The rows read before the window first paints (more than a screenful of the tallest window)
-// and those read per turn of the event loop afterwards (a few milliseconds of work each).
-constexpr int kPrimaPagina = 100;
-constexpr int kPaginaSuccessiva = 2000;
+const QString kErroreRicerca = QStringLiteral(
+    "Errore nella ricerca nell'archivio: controllare il collegamento al database e riprovare.");
 
 const QString kErroreScrittura =
     QStringLiteral("Errore nella registrazione della riga: i dati inseriti restano nella finestra "
                    "e non sono ancora salvati.");
-
-// The selection the window reads its rows with: every column, in the table's order.
-QStringList selezione(const DescrizioneArchivio& d)
-{
-    QStringList colonne;
-    for (const ColonnaArchivio& c : d.colonne)
-        colonne << c.colonna;
-    // The table and column names are the module's own constants, never a caller's text.
-    return {QStringLiteral("SELECT ") + colonne.join(QStringLiteral(", ")),
-            QStringLiteral("FROM ") + d.tabella, QStringLiteral("ORDER BY ") + d.ordine};
-}
 
 // The statements that write a row back: every column bound by name, the row found by the key it
 // had when it was read.
@@ -114,8 +103,44 @@ FinestraArchivio::FinestraArchivio(const DescrizioneArchivio& descrizione, qint3
     , m_descrizione(descrizione)
     , m_numUser(numUser)
 {
-    m_modello = new ModelloArchivio(m_descrizione.colonne, this);
+    m_modello = new ModelloElenco(m_descrizione, TabX->IBDatabase1, this);
     impostaModello(m_modello);
+    // The search looks in the database, not in the rows the grid holds: the list window's
+    // filter of the rows held stays empty.
+    disconnect(EditCerca, &QLineEdit::textChanged, this, nullptr);
+    connect(EditCerca, &QLineEdit::textChanged, this, [this](const QString& testo) {
+        if (!m_pronta)
+            return;
+        // The row being left is written first, as on every move.
+        if (!registraModifica())
+            return;
+        m_modello->cerca(testo);
+    });
+    connect(m_modello, &ModelloElenco::statoCambiato, this, &FinestraArchivio::aggiornaStato);
+    connect(m_modello, &ModelloElenco::elencoSostituito, this, &FinestraArchivio::elencoSostituito);
+    connect(m_modello, &ModelloElenco::righeSopraCambiate, this, [this](int differenza) {
+        // The grid stays on the rows it showed: its scroll range first takes in the rows.
+        Griglia->doItemsLayout();
+        QScrollBar* barra = Griglia->verticalScrollBar();
+        barra->setValue(barra->value() + differenza);
+    });
+    connect(m_modello, &ModelloElenco::erroreLettura, this, [this](const QString& dettaglio) {
+        TabX->messages().error(kErroreRicerca, dettaglio, this);
+    });
+    // At the top of the rows held, the rows before them are read, so that there is always
+    // something to scroll up to (the grid reads the rows after by itself).
+    Griglia->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    auto cima = [this] {
+        QTimer::singleShot(0, this, [this] {
+            const QScrollBar* barra = Griglia->verticalScrollBar();
+            if (m_pronta && barra->value() == barra->minimum() && !m_modello->inizio()
+                && !m_modello->inAttesa())
+                m_modello->precedenti();
+        });
+    };
+    connect(Griglia->verticalScrollBar(), &QScrollBar::valueChanged, this, cima);
+    connect(m_modello, &ModelloElenco::statoCambiato, this, cima);
+    Griglia->installEventFilter(this);
     EditCerca->setPlaceholderText(descrizione.suggerimentoRicerca);
     EditCerca->setMinimumWidth(280);
     for (size_t i = 0; i < m_descrizione.colonne.size(); ++i)
@@ -241,12 +266,16 @@ void FinestraArchivio::apriDati()
 {
     m_scritture = std::make_unique<db::UpdateSql>();
     preparaScritture(*m_scritture, m_descrizione);
+    // The dataset holds the selected row only, read when the user edits it or a service works on
+    // it; the grid's rows are the model's.
     m_dataSet = std::make_unique<db::QueryDataSet>(&TabX->IBDatabase1);
-    m_dataSet->setPageSize(kPrimaPagina);
-    m_dataSet->setSql(selezione(m_descrizione));
+    const SelezioneElenco::Istruzione riga = m_modello->selezione().riga(0);
+    m_dataSet->setSql(riga.righe);
+    m_dataSet->setParam(QStringLiteral("K"), qint64(0));
     m_dataSet->setUpdateObject(m_scritture.get());
+    m_modello->impostaDataSet(m_dataSet.get());
     try {
-        m_dataSet->open();
+        m_modello->apri();
     } catch (const db::DbError& errore) {
         // The archive is not checked for the table beforehand, which would cost every opening
         // a read: only a read that failed asks whether the table is there.
@@ -254,51 +283,9 @@ void FinestraArchivio::apriDati()
             TabX->messages().error(kErroreLettura, errore.message(), this);
         return;
     }
-    m_modello->carica(*m_dataSet);
-    if (filtro()->rowCount() > 0)
-        Griglia->selectRow(0);
     m_pronta = true;
     mostraRiga();
     aggiornaStato();
-    leggiAltreRighe();
-}
-
-void FinestraArchivio::leggiAltreRighe()
-{
-    if (m_letturaInCorso || !m_dataSet || !m_dataSet->active() || m_dataSet->allFetched())
-        return;
-    m_letturaInCorso = true;
-    QTimer::singleShot(0, this, [this] {
-        m_letturaInCorso = false;
-        // An edit in progress shows its row past the end of the grid: the rest waits for it.
-        if (!m_dataSet || m_dataSet->state() != db::QueryDataSet::State::Browse)
-            return;
-        try {
-            m_dataSet->fetchMore(kPaginaSuccessiva);
-        } catch (const std::exception&) {
-            // Said when the rows are needed (leggiTutto); the list shows what was read.
-        }
-        m_modello->allinea(*m_dataSet);
-        aggiornaStato();
-        leggiAltreRighe();
-    });
-}
-
-bool FinestraArchivio::leggiTutto()
-{
-    if (!m_dataSet || !m_dataSet->active())
-        return true;
-    try {
-        m_dataSet->fetchAll();
-    } catch (const db::DbError& errore) {
-        TabX->messages().error(kErroreLettura, errore.message(), this);
-        return false;
-    } catch (const db::DbLogicError& errore) {
-        TabX->messages().error(errore.describe(), this);
-        return false;
-    }
-    m_modello->allinea(*m_dataSet);
-    return true;
 }
 
 bool FinestraArchivio::modificato() const
@@ -314,47 +301,103 @@ void FinestraArchivio::impostaPulsanteSalva(bool rosso)
 
 qint32 FinestraArchivio::codiceSelezionato() const
 {
-    return m_modello->codice(rigaCorrente());
+    return static_cast<qint32>(m_modello->codice(rigaCorrente()));
 }
 
 bool FinestraArchivio::selezionaCodice(qint32 codice)
 {
-    int riga = m_modello->rigaDelCodice(codice);
-    // A row not read yet: the rest of the table is read to find it.
-    if (riga < 0 && !m_dataSet->allFetched() && leggiTutto())
-        riga = m_modello->rigaDelCodice(codice);
+    if (const int riga = m_modello->rigaDelCodice(codice); riga >= 0) {
+        vaiARigaModello(riga, 1);
+        return true;
+    }
+    // A row not among the pages held: the list is read again around it, the search cleared when
+    // it hides the row.
+    std::vector<QVariant> valori;
+    try {
+        const SelezioneElenco::Istruzione istruzione = m_modello->selezione().riga(codice);
+        db::Query query(&TabX->IBDatabase1);
+        query.setSql(istruzione.righe);
+        for (const auto& [nome, valore] : istruzione.parametri)
+            query.setParam(nome, valore);
+        query.open();
+        std::vector<std::vector<QVariant>> righe = query.takeRows();
+        if (righe.empty())
+            return false;
+        valori = std::move(righe.front());
+    } catch (const db::DbError& errore) {
+        TabX->messages().error(kErroreLettura, errore.message(), this);
+        return false;
+    }
+    if (!EditCerca->text().isEmpty()) {
+        const QSignalBlocker blocco(EditCerca);
+        EditCerca->clear();
+        m_modello->cerca(QString());
+    }
+    m_modello->ricarica(valori);
+    const int riga = m_modello->rigaDelCodice(codice);
     if (riga < 0)
         return false;
     vaiARigaModello(riga, 1);
     return true;
 }
 
-void FinestraArchivio::vaiARiga(int riga)
+std::vector<QVariant> FinestraArchivio::valoriDataSet() const
 {
-    // The dataset moves one row at a time; its rows are in memory, so this is cheap.
-    m_dataSet->first();
-    while (!m_dataSet->eof() && m_dataSet->row() < riga)
-        m_dataSet->next();
+    std::vector<QVariant> valori;
+    for (int c = 0; c < m_dataSet->fieldCount(); ++c)
+        valori.push_back(m_dataSet->value(m_dataSet->fieldName(c)));
+    return valori;
+}
+
+bool FinestraArchivio::allineaDataSet()
+{
+    if (!m_dataSet)
+        return false;
+    const qint64 codice = m_modello->codice(rigaCorrente());
+    const QString chiave = m_descrizione.colonne.front().colonna;
+    if (m_dataSet->active() && !m_dataSet->isEmpty() && !m_dataSet->eof()
+        && m_dataSet->asInteger(chiave) == codice)
+        return true;
+    if (m_dataSet->state() == db::QueryDataSet::State::Edit
+        || m_dataSet->state() == db::QueryDataSet::State::Insert)
+        return false;
+    // A new row not saved yet is held by the dataset beside the row it was made on.
+    if (m_dataSet->active() && codice != 0
+        && m_dataSet->locate(chiave, QString::number(codice)))
+        return true;
+    try {
+        m_dataSet->close();
+        m_dataSet->setParam(QStringLiteral("K"), codice);
+        m_dataSet->open();
+    } catch (const db::DbError& errore) {
+        TabX->messages().error(kErroreLettura, errore.message(), this);
+        return false;
+    }
+    return true;
 }
 
 void FinestraArchivio::seguiSelezione()
 {
-    if (!m_dataSet || !m_dataSet->active())
+    if (!m_pronta || !m_dataSet)
         return;
-    const int riga = rigaCorrente();
-    if (riga != m_dataSet->row()) {
+    const qint64 codice = m_modello->codice(rigaCorrente());
+    const bool inModifica = m_dataSet->state() == db::QueryDataSet::State::Edit
+                            || m_dataSet->state() == db::QueryDataSet::State::Insert;
+    if (inModifica
+        && m_dataSet->asInteger(m_descrizione.colonne.front().colonna) != codice) {
         // Leaving a row that was changed writes it into the open transaction, as a grid posts
         // the row it leaves; it is committed by the save.
+        const qint64 lasciata = m_dataSet->asInteger(m_descrizione.colonne.front().colonna);
         if (!registraModifica()) {
-            const QModelIndex torna =
-                filtro()->mapFromSource(m_modello->index(m_dataSet->row(), 1));
-            const QSignalBlocker blocco(Griglia->selectionModel());
-            Griglia->setCurrentIndex(torna);
-            Griglia->selectRow(torna.row());
+            const int torna = m_modello->rigaDelCodice(lasciata);
+            if (torna >= 0) {
+                const QModelIndex indice = filtro()->mapFromSource(m_modello->index(torna, 1));
+                const QSignalBlocker blocco(Griglia->selectionModel());
+                Griglia->setCurrentIndex(indice);
+                Griglia->selectRow(indice.row());
+            }
             return;
         }
-        if (riga >= 0)
-            vaiARiga(riga);
     }
     mostraRiga();
     aggiornaStato();
@@ -362,24 +405,23 @@ void FinestraArchivio::seguiSelezione()
 
 void FinestraArchivio::mostraRiga()
 {
-    const bool riga = m_dataSet && m_dataSet->active() && !m_dataSet->isEmpty()
-                      && rigaCorrente() >= 0;
-    LabelCodice->setText(riga ? m_dataSet->asString(m_descrizione.colonne.front().colonna)
-                              : QString());
+    const int riga = rigaCorrente();
+    const RigaElenco* valori = m_modello->riga(riga);
+    LabelCodice->setText(valori ? m_modello->testo(riga, 0) : QString());
     for (size_t i = 0; i < Campi.size(); ++i) {
-        Campi[i]->setText(riga ? testoValore(m_dataSet->value(m_descrizione.colonne[i + 1].colonna))
-                               : QString());
-        Campi[i]->setEnabled(riga);
+        Campi[i]->setText(valori ? m_modello->testo(riga, static_cast<int>(i + 1)) : QString());
+        Campi[i]->setEnabled(valori != nullptr);
         Campi[i]->setCursorPosition(0);
     }
 }
 
 void FinestraArchivio::campoModificato(int campo, const QString& testo)
 {
-    if (!m_dataSet || !m_dataSet->active() || m_dataSet->isEmpty())
+    if (!m_pronta || rigaCorrente() < 0)
         return;
-    if (m_dataSet->state() == db::QueryDataSet::State::Browse) {
-        if (!bloccaRiga()) {
+    if (m_dataSet->state() == db::QueryDataSet::State::Browse
+        || m_dataSet->state() == db::QueryDataSet::State::Inactive) {
+        if (!allineaDataSet() || m_dataSet->isEmpty() || !bloccaRiga()) {
             mostraRiga(); // the edit does not begin: what was typed goes
             return;
         }
@@ -387,7 +429,11 @@ void FinestraArchivio::campoModificato(int campo, const QString& testo)
     }
     const ColonnaArchivio& colonna = m_descrizione.colonne[static_cast<size_t>(campo)];
     m_dataSet->setField(colonna.colonna, valoreDelCampo(colonna, testo));
-    m_modello->copiaRiga(m_dataSet->row(), *m_dataSet);
+    const int riga = m_modello->rigaDelCodice(
+        m_dataSet->asInteger(m_descrizione.colonne.front().colonna));
+    if (riga >= 0)
+        emit m_modello->dataChanged(m_modello->index(riga, 0),
+                                    m_modello->index(riga, m_modello->columnCount() - 1));
 }
 
 bool FinestraArchivio::registraModifica()
@@ -397,8 +443,8 @@ bool FinestraArchivio::registraModifica()
         return true;
     try {
         m_dataSet->post();
-        // The post read the rows not read yet: the grid shows them too.
-        m_modello->allinea(*m_dataSet);
+        // The grid shows what was written, though it is saved only by the save.
+        m_modello->aggiornaRiga(valoriDataSet());
     } catch (const db::DbError& errore) {
         TabX->messages().error(kErroreScrittura, errore.message(), this);
         return false;
@@ -419,31 +465,80 @@ bool FinestraArchivio::registraModifica()
 
 void FinestraArchivio::ricaricaGriglia()
 {
-    if (!m_dataSet->active()) {
-        m_modello->svuota();
-    } else if (m_dataSet->state() == db::QueryDataSet::State::Browse) {
-        const bool riga = !m_dataSet->isEmpty() && !m_dataSet->eof();
-        const qint32 codice =
-            riga ? static_cast<qint32>(m_dataSet->asInteger(m_descrizione.colonne.front().colonna))
-                 : 0;
-        m_modello->carica(*m_dataSet);
-        if ((!riga || !selezionaCodice(codice)) && filtro()->rowCount() > 0)
-            Griglia->selectRow(0);
-        // Read again in part by a service: the rest follows in the background.
-        leggiAltreRighe();
-    } else {
+    // Nothing the window wrote is pending any more once the save button is green.
+    if (!modificato())
+        m_modello->dimenticaModifiche();
+    if (m_dataSet->active() && m_dataSet->state() != db::QueryDataSet::State::Browse) {
         // A row still being edited (a save that failed): only that row can have changed.
-        m_modello->copiaRiga(m_dataSet->row(), *m_dataSet);
+        const int riga = m_modello->rigaDelCodice(
+            m_dataSet->asInteger(m_descrizione.colonne.front().colonna));
+        if (riga >= 0)
+            emit m_modello->dataChanged(m_modello->index(riga, 0),
+                                        m_modello->index(riga, m_modello->columnCount() - 1));
+        mostraRiga();
+        aggiornaStato();
+        return;
+    }
+    // The row the dataset is on (the one the user was on, or a new one), else where the row
+    // the user was on stood (it was deleted).
+    std::vector<QVariant> ancora = m_ancora;
+    if (m_dataSet->active() && !m_dataSet->isEmpty() && !m_dataSet->eof())
+        ancora = valoriDataSet();
+    if (ancora.empty())
+        m_modello->ricaricaDacapo();
+    else
+        m_modello->ricarica(ancora);
+    mostraRiga();
+    aggiornaStato();
+}
+
+void FinestraArchivio::elencoSostituito(int riga)
+{
+    if (riga >= 0) {
+        const QModelIndex indice = filtro()->mapFromSource(m_modello->index(riga, 1));
+        Griglia->setCurrentIndex(indice);
+        Griglia->selectRow(indice.row());
+        Griglia->scrollTo(indice);
     }
     mostraRiga();
     aggiornaStato();
 }
 
+bool FinestraArchivio::eventFilter(QObject* oggetto, QEvent* evento)
+{
+    // Ctrl+End and Ctrl+Home go to the list's last and first rows, not those of the pages held.
+    if (oggetto == Griglia && evento->type() == QEvent::KeyPress) {
+        const auto* tasto = static_cast<QKeyEvent*>(evento);
+        if (tasto->modifiers() & Qt::ControlModifier) {
+            if (tasto->key() == Qt::Key_End && !m_modello->fine()) {
+                if (registraModifica())
+                    m_modello->vaiAllaFine();
+                return true;
+            }
+            if (tasto->key() == Qt::Key_Home && !m_modello->inizio()) {
+                if (registraModifica())
+                    m_modello->vaiAllInizio();
+                return true;
+            }
+        }
+    }
+    return FinestraElenco::eventFilter(oggetto, evento);
+}
+
 void FinestraArchivio::aggiornaStato()
 {
-    FinestraElenco::aggiornaStato();
-    if (m_dataSet && m_dataSet->active() && !m_dataSet->allFetched())
-        LabelConteggio->setText(LabelConteggio->text() + QStringLiteral(" (lettura in corso...)"));
+    if (!m_modello)
+        return;
+    const NomiRighe& nomi = m_descrizione.nomi;
+    QString testo;
+    if (m_modello->inAttesa() && !m_modello->parole().isEmpty())
+        testo = QStringLiteral("Ricerca in corso...");
+    else if (m_modello->totale() < 0 || m_modello->trovate() < 0)
+        testo = QStringLiteral("Conteggio in corso...");
+    else
+        testo = testoConteggio(nomi, static_cast<int>(m_modello->totale()),
+                               static_cast<int>(m_modello->trovate()));
+    LabelConteggio->setText(testo);
     if (ButtonElimina) // not while the window is still being built
         ButtonElimina->setEnabled(rigaCorrente() >= 0);
 }

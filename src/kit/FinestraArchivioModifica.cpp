@@ -5,7 +5,7 @@
 // without the user saying so.
 #include <velkora/kit/FinestraArchivio.h>
 
-#include "ModelloArchivio.h"
+#include "ModelloElenco.h"
 
 #include <QFileDialog>
 #include <QLineEdit>
@@ -48,11 +48,14 @@ bool FinestraArchivio::bloccaRiga()
 
 template <typename Servizio> bool FinestraArchivio::esegui(const QString& errore, Servizio servizio)
 {
-    // The services end the transaction the rows not read yet are read in: those are read first.
-    if (!leggiTutto())
+    // The services work on the dataset's row: the one the user is on. The list comes back to it
+    // after they read the rows again, not to the first one (a No to a deletion must not move
+    // the list), or to where it stood when it is gone.
+    if (!allineaDataSet())
         return false;
-    // The services that read the rows again come back to the row the user is on, not to the
-    // first one (a No to a deletion must not move the list).
+    m_ancora.clear();
+    if (const RigaElenco* riga = m_modello->riga(rigaCorrente()))
+        m_ancora = *riga;
     if (m_dataSet->active() && !m_dataSet->isEmpty() && !m_dataSet->eof()) {
         m_segnalibro = {m_dataSet->asString(m_descrizione.colonne.front().colonna),
                         m_dataSet->row()};
@@ -161,8 +164,11 @@ void FinestraArchivio::StampaClick()
     if (!m_pronta)
         return;
     // A field being typed into is part of what the user sees: it goes into the rows first. The
-    // print takes every row the search finds, read or not yet.
-    if (!registraModifica() || !leggiTutto())
+    // print takes every row the search finds, held by the grid or not.
+    if (!registraModifica())
+        return;
+    std::unique_ptr<db::QueryDataSet> righe = righeDellaRicerca();
+    if (!righe)
         return;
     // The print call hands the title and the layout's name through the form's parameters, and
     // sets only parameters the form holds: the window's form gets them the first time.
@@ -171,24 +177,21 @@ void FinestraArchivio::StampaClick()
             TabX->Inserisci(QString(), QString::fromLatin1(nome), QString(), QString(), QString(),
                             QString(), QString(), QString(), QString());
     }
-    const qint32 codice = codiceSelezionato();
-    if (filtro()->rowCount() == m_dataSet->recordCount()) {
-        // Every row: the dataset itself, so amounts reach the report as numbers.
-        TabX->LanciaStampaConDll(m_descrizione.titolo, m_descrizione.nomeReport, *m_dataSet);
+    if (m_modello->parole().isEmpty()) {
+        // Every row: as read, so amounts reach the report as numbers.
+        TabX->LanciaStampaConDll(m_descrizione.titolo, m_descrizione.nomeReport, *righe);
     } else {
         // The search shows part of the list: what is printed is what the user sees.
-        MemTable righe = righeMostrate();
-        TabX->LanciaStampaConDll(m_descrizione.titolo, m_descrizione.nomeReport, righe);
+        MemTable mostrate = comeMostrate(*righe);
+        TabX->LanciaStampaConDll(m_descrizione.titolo, m_descrizione.nomeReport, mostrate);
     }
-    // The print library walks the rows; the user stays on the row he was on.
-    selezionaCodice(codice);
 }
 
 void FinestraArchivio::EsportaClick()
 {
     if (!m_pronta)
         return;
-    if (!registraModifica() || !leggiTutto())
+    if (!registraModifica())
         return;
     QFileDialog scelta(this, QStringLiteral("Esporta in un file CSV"));
     scelta.setAcceptMode(QFileDialog::AcceptSave);
@@ -199,13 +202,16 @@ void FinestraArchivio::EsportaClick()
         return;
     const QString file = scelta.selectedFiles().constFirst();
 
+    std::unique_ptr<db::QueryDataSet> lette = righeDellaRicerca();
+    if (!lette)
+        return;
+    const int colonne = static_cast<int>(m_descrizione.colonne.size());
     std::vector<QStringList> righe;
-    righe.reserve(static_cast<size_t>(filtro()->rowCount()));
-    for (int r = 0; r < filtro()->rowCount(); ++r) {
-        const int riga = filtro()->mapToSource(filtro()->index(r, 0)).row();
+    righe.reserve(static_cast<size_t>(lette->recordCount()));
+    for (int r = 0; r < lette->recordCount(); ++r) {
         QStringList celle;
-        for (int c = 0; c < m_modello->columnCount(); ++c)
-            celle << m_modello->testo(riga, c);
+        for (int c = 0; c < colonne; ++c)
+            celle << testoValore(lette->valueAt(r, c));
         righe.push_back(std::move(celle));
     }
     QStringList intestazioni;
@@ -218,25 +224,65 @@ void FinestraArchivio::EsportaClick()
                                errore, this);
 }
 
-MemTable FinestraArchivio::righeMostrate() const
+std::unique_ptr<db::QueryDataSet> FinestraArchivio::righeDellaRicerca() const
+{
+    // In the window's transaction, which sees its rows not saved yet, as the grid does.
+    auto righe = std::make_unique<db::QueryDataSet>(&TabX->IBDatabase1);
+    auto apri = [this, &righe] {
+        const SelezioneElenco::Istruzione istruzione =
+            m_modello->selezione().tutte(m_modello->parole());
+        righe->setSql(istruzione.righe);
+        for (const auto& [nome, valore] : istruzione.parametri)
+            righe->setParam(nome, valore);
+        righe->open();
+    };
+    auto* finestra = const_cast<FinestraArchivio*>(this);
+    try {
+        try {
+            apri();
+        } catch (const db::DbError& e) {
+            // A search compared another way when the engine lacks its collation.
+            if (!m_modello->selezione().adatta(e))
+                throw;
+            apri();
+        }
+    } catch (const db::DbError& e) {
+        TabX->messages().error(kErroreLettura, e.message(), finestra);
+        return nullptr;
+    } catch (const db::DbLogicError& e) {
+        // A searched word the archive cannot hold: its message says which character.
+        TabX->messages().error(e.describe(), finestra);
+        return nullptr;
+    }
+    return righe;
+}
+
+MemTable FinestraArchivio::comeMostrate(const db::QueryDataSet& lette) const
 {
     // The key stays a number, so the report aligns and totals it as it does the dataset's.
     std::vector<MemTable::FieldDef> campi;
-    for (int c = 0; c < m_dataSet->fieldCount(); ++c)
-        campi.push_back({m_dataSet->fieldName(c),
+    const int colonne = static_cast<int>(m_descrizione.colonne.size());
+    for (int c = 0; c < colonne; ++c)
+        campi.push_back({m_descrizione.colonne[static_cast<size_t>(c)].colonna,
                          c == 0 ? MemTable::FieldType::LargeInt : MemTable::FieldType::Memo});
     MemTable righe;
     righe.setFields(std::move(campi));
     righe.open();
-    for (int r = 0; r < filtro()->rowCount(); ++r) {
-        const int riga = filtro()->mapToSource(filtro()->index(r, 0)).row();
+    for (int r = 0; r < lette.recordCount(); ++r) {
         righe.append();
-        for (int c = 0; c < m_dataSet->fieldCount(); ++c)
-            righe.setAsString(m_dataSet->fieldName(c), m_modello->testo(riga, c));
+        for (int c = 0; c < colonne; ++c)
+            righe.setAsString(m_descrizione.colonne[static_cast<size_t>(c)].colonna,
+                              testoValore(lette.valueAt(r, c)));
         righe.post();
     }
     righe.first();
     return righe;
+}
+
+MemTable FinestraArchivio::righeMostrate() const
+{
+    const std::unique_ptr<db::QueryDataSet> lette = righeDellaRicerca();
+    return lette ? comeMostrate(*lette) : comeMostrate(db::QueryDataSet());
 }
 
 } // namespace velkora::kit

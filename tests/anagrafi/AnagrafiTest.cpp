@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QProcess>
+#include <QSet>
 #include <QTest>
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -205,6 +206,22 @@ protected:
             QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
     }
 
+    // Types a search and waits for the rows it finds: the search runs in the database, in a
+    // thread of the window, and its rows come through the event loop.
+    static void cerca(QWidget* w, const QString& testo)
+    {
+        w->findChild<QLineEdit*>(QStringLiteral("EditCerca"))->setText(testo);
+        attendiElenco(w);
+    }
+    static void attendiElenco(QWidget* w)
+    {
+        auto* conteggio = w->findChild<QLabel*>(QStringLiteral("LabelConteggio"));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [conteggio] { return !conteggio->text().endsWith(QStringLiteral("in corso...")); },
+            10000))
+            << conteggio->text().toStdString();
+    }
+
     // A column of the archive's row, as committed (read in a fresh transaction).
     QString colonna(const QString& tabella, const QString& col, qint32 codice)
     {
@@ -294,11 +311,12 @@ TEST_F(AnagrafiTest, TheCustomerListOpensOnTheCompanyArchiveAndRecordsItsHandle)
     ASSERT_EQ(finestre().size(), 2u);
 }
 
-TEST_F(AnagrafiTest, TheSearchFiltersEveryColumnWithoutRegardToCase)
+// The words typed are looked for in every column, in any order, without regard to case or
+// accents; quotes and other signs only separate words.
+TEST_F(AnagrafiTest, TheSearchFindsTheWordsInAnyColumnAndOrderIgnoringCaseAndAccents)
 {
     QWidget* w = apriClienti();
     ASSERT_NE(w, nullptr);
-    QLineEdit* cerca = w->findChild<QLineEdit*>(QStringLiteral("EditCerca"));
     struct Caso
     {
         const char* testo;
@@ -306,18 +324,28 @@ TEST_F(AnagrafiTest, TheSearchFiltersEveryColumnWithoutRegardToCase)
     };
     const Caso casi[] = {
         {"forlì", {QStringLiteral("Edilizia Forlì S.p.A.")}},
+        {"FORLI", {QStringLiteral("Edilizia Forlì S.p.A.")}},
+        {"caffe ducale", {QStringLiteral("Caffè Ducale S.r.l.")}},
+        {"pane l'arte", {QStringLiteral("L'Arte del Pane")}},
         {"'arte", {QStringLiteral("L'Arte del Pane")}},
         {"S.", {QStringLiteral("Caffè Ducale S.r.l."), QStringLiteral("Edilizia Forlì S.p.A.")}},
+        {"pane ducale", {}},
         {"nessuno", {}},
+        {"'; DELETE FROM CLIENTI; --", {}},
+        {"北京", {}},
         {"",
          {QStringLiteral("Caffè Ducale S.r.l."), QStringLiteral("Edilizia Forlì S.p.A."),
           QStringLiteral("L'Arte del Pane")}},
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.testo);
-        cerca->setText(QString::fromUtf8(c.testo));
+        cerca(w, QString::fromUtf8(c.testo));
         EXPECT_EQ(nomi(w), c.attesi);
     }
+    EXPECT_TRUE(folder.messages.boxes().empty())
+        << folder.messages.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(colonna(QStringLiteral("CLIENTI"), QStringLiteral("RAGIONESOCIALE"), 1),
+              QStringLiteral("Caffè Ducale S.r.l."));
 }
 
 TEST_F(AnagrafiTest, TypingTurnsTheSaveButtonRedAndSavingCommitsAndTurnsItGreen)
@@ -491,7 +519,6 @@ TEST_F(AnagrafiTest, TheListPrintsTheRowsTheSearchShows)
     EXPECT_TRUE(data::SchemaInstaller::initDemoReports(folder.path()).isEmpty());
     QWidget* w = apriClienti();
     ASSERT_NE(w, nullptr);
-    QLineEdit* cerca = w->findChild<QLineEdit*>(QStringLiteral("EditCerca"));
     const struct
     {
         const char* testo;
@@ -509,7 +536,7 @@ TEST_F(AnagrafiTest, TheListPrintsTheRowsTheSearchShows)
     int n = 0;
     for (const auto& c : casi) {
         SCOPED_TRACE(c.testo);
-        cerca->setText(QString::fromUtf8(c.testo));
+        cerca(w, QString::fromUtf8(c.testo));
         const QString pdf = folder.file(QStringLiteral("filtro%1.pdf").arg(n++));
         salvaAnteprimaIn(pdf);
         pulsante(w, "ButtonStampa")->click();
@@ -756,6 +783,7 @@ TEST_F(ArticoliTest, ANewItemKeepsItsExactPriceThroughSavePrintAndExport)
 
     // The search narrows the list; the print and the export take the rows it shows.
     scrivi(w->findChild<QLineEdit*>(QStringLiteral("EditCerca")), QStringLiteral("tè"));
+    attendiElenco(w);
     ASSERT_EQ(nomi(w), QStringList{QStringLiteral("Tè verde; di Niccolò")});
     const QString pdf = folder.file(QStringLiteral("articoli.pdf"));
     salvaAnteprimaIn(pdf);
@@ -802,9 +830,11 @@ TEST_F(ArticoliTest, AnItemAnotherWorkstationHoldsIsNotEdited)
               QStringLiteral("0.8450"));
 }
 
-// A long list shows its first rows at once and reads the rest in the background while the
-// window takes input; the search then covers every row, and the print takes them all.
-TEST_F(ArticoliTest, ALongListShowsItsFirstRowsAtOnceAndTheRestFollows)
+// A long list holds only the pages near what the grid shows: it opens with one, counts the rows
+// in the background, goes to the last row with Ctrl+End and back with Ctrl+Home, and scrolling
+// through it keeps the rows held bounded, each row once. The search finds rows the grid does not
+// hold, and a row reached at the end is edited and saved as any other.
+TEST_F(ArticoliTest, ALongListHoldsOnlyThePagesNearTheViewAndSearchesTheDatabase)
 {
     {
         db::Transaction t(&ditta);
@@ -819,14 +849,65 @@ TEST_F(ArticoliTest, ALongListShowsItsFirstRowsAtOnceAndTheRestFollows)
     }
     QWidget* w = apriArticoli();
     ASSERT_NE(w, nullptr);
+    QTableView* g = griglia(w);
     auto* conteggio = w->findChild<QLabel*>(QStringLiteral("LabelConteggio"));
-    EXPECT_LT(griglia(w)->model()->rowCount(), 2502);
-    EXPECT_TRUE(conteggio->text().endsWith(QStringLiteral("(lettura in corso...)")))
+    EXPECT_LE(g->model()->rowCount(), 200);
+    EXPECT_EQ(nomi(w).front(), QStringLiteral("Caffè in grani 1 kg"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return conteggio->text() == QStringLiteral("2502 articoli"); }, 10000))
         << conteggio->text().toStdString();
 
-    scrivi(w->findChild<QLineEdit*>(QStringLiteral("EditCerca")), QStringLiteral("vite 2499"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return conteggio->text() == QStringLiteral("1 di 2502 articoli"); }, 10000))
-        << conteggio->text().toStdString();
-    EXPECT_EQ(nomi(w), QStringList{QStringLiteral("Vite 2499 in acciaio")});
-    EXPECT_TRUE(folder.messages.boxes().empty());
+    g->setFocus();
+    QTest::keyClick(g, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(nomi(w).back(), QStringLiteral("Vite 2499 in acciaio"));
+    EXPECT_EQ(campo(w, "DESCRIZIONE")->text(), QStringLiteral("Vite 2499 in acciaio"));
+    EXPECT_LE(g->model()->rowCount(), 200);
+    QTest::keyClick(g, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(campo(w, "DESCRIZIONE")->text(), QStringLiteral("Caffè in grani 1 kg"));
+
+    // Scrolling down to the end a page at a time, then back up to the start.
+    int massimo = 0;
+    for (int volta = 0; volta < 100 && nomi(w).back() != QStringLiteral("Vite 2499 in acciaio"); ++volta) {
+        g->scrollToBottom();
+        QCoreApplication::processEvents();
+        massimo = std::max(massimo, g->model()->rowCount());
+    }
+    EXPECT_EQ(nomi(w).back(), QStringLiteral("Vite 2499 in acciaio"));
+    for (int volta = 0; volta < 100 && nomi(w).front() != QStringLiteral("Caffè in grani 1 kg"); ++volta) {
+        g->scrollToTop();
+        QCoreApplication::processEvents();
+        massimo = std::max(massimo, g->model()->rowCount());
+    }
+    EXPECT_EQ(nomi(w).front(), QStringLiteral("Caffè in grani 1 kg"));
+    EXPECT_LE(massimo, 1100) << "the rows held grow with the table";
+    QSet<QString> codici;
+    for (int r = 0; r < g->model()->rowCount(); ++r)
+        codici.insert(g->model()->index(r, 0).data().toString());
+    EXPECT_EQ(codici.size(), g->model()->rowCount()) << "a row shown twice";
+
+    // Both words, in any order and any column: the description, and the key 2499 of the item
+    // "Vite 2496".
+    cerca(w, QStringLiteral("2499 VITE"));
+    EXPECT_EQ(conteggio->text(), QStringLiteral("2 di 2502 articoli"));
+    EXPECT_EQ(nomi(w), (QStringList{QStringLiteral("Vite 2496 in acciaio"),
+                                    QStringLiteral("Vite 2499 in acciaio")}));
+    cerca(w, QString());
+    EXPECT_EQ(conteggio->text(), QStringLiteral("2502 articoli"));
+
+    QTest::keyClick(g, Qt::Key_End, Qt::ControlModifier);
+    scrivi(campo(w, "PREZZO"), QStringLiteral("2,25"));
+    pulsante(w, "ButtonSalva")->click();
+    EXPECT_TRUE(folder.messages.boxes().empty())
+        << folder.messages.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(colonna(QStringLiteral("ARTICOLI"), QStringLiteral("PREZZO"), 2502),
+              QStringLiteral("2.2500"));
+    EXPECT_EQ(campo(w, "DESCRIZIONE")->text(), QStringLiteral("Vite 2499 in acciaio"))
+        << "the window stays on the saved row";
+
+    // F5 reads the list again, on the same row, with what another workstation saved meanwhile.
+    test::exec(ditta, QStringLiteral("UPDATE ARTICOLI SET PREZZO = 3 WHERE CODICE = 2502"));
+    QTest::keyClick(g, Qt::Key_F5);
+    EXPECT_EQ(campo(w, "DESCRIZIONE")->text(), QStringLiteral("Vite 2499 in acciaio"));
+    EXPECT_EQ(campo(w, "PREZZO")->text(), QStringLiteral("3,0000"));
+    EXPECT_TRUE(folder.messages.boxes().empty())
+        << folder.messages.texts().join(QLatin1Char('\n')).toStdString();
 }

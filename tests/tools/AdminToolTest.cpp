@@ -168,14 +168,16 @@ TEST_F(AdminToolTest, CommandsRefuseAnExistingDatabaseAndLeaveItUntouched)
     }
 }
 
-// An archive made before the items existed gets their table and generator from "ditta", its rows
-// kept; a second run finds nothing to add; a database that is no archive is left as it was.
+// An archive made before the items existed gets their table and generator from "ditta", and the
+// descending indexes its lists' last pages are read with, its rows kept; a second run finds
+// nothing to add; a database that is no archive is left as it was.
 TEST_F(AdminToolTest, DittaCompletesAnOlderArchiveAndLeavesOtherDatabasesAlone)
 {
     const QString archivio = QDir(folder()).filePath(QStringLiteral("vecchia.fdb"));
     QString vecchio = data::SchemaInstaller::dittaSchemaSql();
-    vecchio.remove(QRegularExpression(QStringLiteral(R"(CREATE TABLE ARTICOLI[^;]*;|CREATE INDEX ARTICOLI_[^;]*;|CREATE GENERATOR CODICEARTICOLICOUNTER;)")));
+    vecchio.remove(QRegularExpression(QStringLiteral(R"(CREATE TABLE ARTICOLI[^;]*;|CREATE (DESCENDING )?INDEX ARTICOLI_[^;]*;|CREATE DESCENDING INDEX [^;]*;|CREATE GENERATOR CODICEARTICOLICOUNTER;)")));
     ASSERT_FALSE(vecchio.contains(QStringLiteral("ARTICOLI")));
+    ASSERT_FALSE(vecchio.contains(QStringLiteral("DESCENDING")));
     data::SchemaInstaller::createDatabase(archivio, vecchio);
     {
         db::Database ditta;
@@ -188,12 +190,17 @@ TEST_F(AdminToolTest, DittaCompletesAnOlderArchiveAndLeavesOtherDatabasesAlone)
     EXPECT_TRUE(primo.out.contains(QStringLiteral(": tabella ARTICOLI"))) << primo.out.toStdString();
     EXPECT_TRUE(primo.out.contains(QStringLiteral(": generatore CODICEARTICOLICOUNTER")))
         << primo.out.toStdString();
+    for (const char* indice : {": indice CLIENTI_RAGIONESOCIALE_DISC", ": indice FORNITORI_RAGIONESOCIALE_DISC"})
+        EXPECT_TRUE(primo.out.contains(QString::fromLatin1(indice))) << primo.out.toStdString();
     {
         db::Database ditta;
         test::attach(ditta, archivio);
         EXPECT_TRUE(data::SchemaInstaller::missingObjects(ditta, data::SchemaInstaller::dittaSchemaSql()).isEmpty());
         EXPECT_EQ(test::rows(ditta, QStringLiteral("SELECT RAGIONESOCIALE FROM CLIENTI")),
                   QStringList{QStringLiteral("Caffè Ducale")});
+        EXPECT_EQ(test::rows(ditta, QStringLiteral("SELECT COUNT(*) FROM RDB$INDICES WHERE "
+                                                   "RDB$INDEX_TYPE = 1 AND COALESCE(RDB$SYSTEM_FLAG, 0) = 0")),
+                  QStringList{QStringLiteral("3")});
     }
     const ToolResult secondo = runTool({QStringLiteral("ditta"), archivio});
     EXPECT_EQ(secondo.exitCode, 0);

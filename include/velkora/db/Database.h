@@ -83,6 +83,12 @@ public:
     // itself. A second failure, or any other, goes to the caller. No waiting in between.
     void repeatable(const std::function<void()>& work);
 
+    // Asks the engine to stop the statement running on this attachment, from another thread than
+    // the one running it: that statement then fails with the engine's "operation was cancelled"
+    // (GDS code 335544794). Does nothing when no statement runs or when not attached. The
+    // caller makes sure the attachment is not being made or ended meanwhile.
+    void cancelOperation();
+
     // The client's attachment handle, for the db layer's own classes only.
     void* nativeHandle();
     // Changes at every attach and create, so statement handles of an earlier attachment are

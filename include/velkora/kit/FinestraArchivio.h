@@ -2,8 +2,11 @@
 
 // The window of one table of the company archive: the list window of the kit with the fields of
 // the selected row below the grid, and the buttons Nuovo, Elimina, Annulla, Aggiorna, Salva,
-// Stampa, Esporta and Chiudi. The rows are read into an editable dataset in the no-wait
-// transaction of the data form's first general connection; typing into a field first takes the
+// Stampa, Esporta and Chiudi. The grid holds only the pages of rows near what it shows, read in
+// the list's order, so a table of a million rows opens, scrolls and searches as one of a thousand;
+// the search looks for the typed words in the database, in a thread of its own. The selected row
+// is read into an editable dataset in the no-wait transaction of the data form's first general
+// connection; typing into a field first takes the
 // row's lock (the data form's lock probe), so a row another workstation is editing is refused at
 // once, naming who holds it. Changes stay in that transaction, with the save button red, until
 // saved; nothing is dropped without the user saying so. New rows take their key from the table's
@@ -26,7 +29,7 @@ class UpdateSql;
 
 namespace velkora::kit {
 
-class ModelloArchivio;
+class ModelloElenco;
 
 // One column of the table, as the window shows and edits it.
 struct ColonnaArchivio
@@ -103,9 +106,10 @@ public:
     // Asks for a file and writes the rows the search shows to it as CSV.
     void EsportaClick();
 
-    // The dataset of the window, for tests.
+    // The dataset of the window: the selected row (and a new one not saved yet), for tests.
     db::QueryDataSet& dataSet() { return *m_dataSet; }
-    // Selects the row with the key; false when the list does not hold it.
+    // Selects the row with the key, reading the list again around it when the pages held do not
+    // hold it; false when the search does not show it.
     bool selezionaCodice(qint32 codice);
     // The key of the selected row (0 when none).
     qint32 codiceSelezionato() const;
@@ -123,30 +127,37 @@ private:
     // Seeds the window's row of the per-window scripts (after the first paint).
     void scriviRigaScript();
     void apriDati();
-    // Reads the next rows of the table in the background, a page per turn of the event loop, so
-    // the first rows show at once and typing never waits for the rest.
-    void leggiAltreRighe();
-    // Reads every row not read yet (before a service that ends the transaction, a print or an
-    // export); false, after saying why, when the reading failed.
-    bool leggiTutto();
+    // The list read again after a service ended or restarted the transaction, on the row the
+    // dataset is on (or where the row was, when it is gone).
     void ricaricaGriglia();
+    void elencoSostituito(int riga);
     void seguiSelezione();
     void mostraRiga();
     void campoModificato(int campo, const QString& testo);
     bool registraModifica();
     bool bloccaRiga();
+    // Puts the dataset on the selected row (it holds that row only, read in the window's
+    // transaction); false, after saying why, when it could not be read.
+    bool allineaDataSet();
+    // The values of the dataset's current row, as the list holds a row.
+    std::vector<QVariant> valoriDataSet() const;
+    // Every row the search shows, read in the window's transaction, for a print or an export.
+    std::unique_ptr<db::QueryDataSet> righeDellaRicerca() const;
+    // Those rows as the grid shows them: an in-memory table of text (the key a number).
+    MemTable comeMostrate(const db::QueryDataSet& lette) const;
     template <typename Servizio> bool esegui(const QString& errore, Servizio servizio);
     bool salvaOScarta();
-    void vaiARiga(int riga);
     void impostaPulsanteSalva(bool rosso);
+    bool eventFilter(QObject* oggetto, QEvent* evento) override;
 
     const DescrizioneArchivio& m_descrizione;
     qint32 m_numUser = 0;
     bool m_pronta = false;
     Segnalibro m_segnalibro;
     bool m_segnalibroValido = false;
-    ModelloArchivio* m_modello = nullptr;
-    bool m_letturaInCorso = false;
+    ModelloElenco* m_modello = nullptr;
+    // The row of the list the user was on before a service read the rows again.
+    std::vector<QVariant> m_ancora;
     std::unique_ptr<db::UpdateSql> m_scritture;
     std::unique_ptr<db::QueryDataSet> m_dataSet;
 };
