@@ -1,20 +1,19 @@
 // Saving, discarding, deleting and adding rows, the row lock taken before an edit, and the rows
-// handed to the print library or written to a CSV file: each editing step is one of the data
+// handed to the print library or exported to a spreadsheet: each editing step is one of the data
 // form's services on the window's dataset, its bookmark and its save button. What the window
 // adds is keeping the grid in step with the dataset and never letting a change be dropped
 // without the user saying so.
 #include <velkora/kit/FinestraArchivio.h>
 
+#include "EsportazioneElenco.h"
 #include "ModelloArchivio.h"
 
-#include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
 #include <velkora/TabXForm.h>
 #include <velkora/db/DbError.h>
 #include <velkora/db/QueryDataSet.h>
-#include <velkora/kit/Esportazione.h>
 #include <velkora/platform/MessageService.h>
 #include <velkora/platform/SilentAbort.h>
 #include <velkora/services/PrintLibrary.h>
@@ -190,32 +189,18 @@ void FinestraArchivio::EsportaClick()
         return;
     if (!registraModifica() || !leggiTutto())
         return;
-    QFileDialog scelta(this, QStringLiteral("Esporta in un file CSV"));
-    scelta.setAcceptMode(QFileDialog::AcceptSave);
-    scelta.setNameFilter(QStringLiteral("File CSV (*.csv)"));
-    scelta.setDefaultSuffix(QStringLiteral("csv"));
-    scelta.selectFile(m_descrizione.titolo + QStringLiteral(".csv"));
-    if (TabX->messages().execDialog(scelta) != QDialog::Accepted || scelta.selectedFiles().isEmpty())
-        return;
-    const QString file = scelta.selectedFiles().constFirst();
-
-    std::vector<QStringList> righe;
+    // What is written is what the search shows, in the grid's order, as the dataset holds it.
+    std::vector<RigaEsportazione> righe;
     righe.reserve(static_cast<size_t>(filtro()->rowCount()));
     for (int r = 0; r < filtro()->rowCount(); ++r) {
         const int riga = filtro()->mapToSource(filtro()->index(r, 0)).row();
-        QStringList celle;
+        RigaEsportazione celle;
         for (int c = 0; c < m_modello->columnCount(); ++c)
-            celle << m_modello->testo(riga, c);
+            celle.push_back(m_modello->valore(riga, c));
         righe.push_back(std::move(celle));
     }
-    QStringList intestazioni;
-    for (const ColonnaArchivio& c : m_descrizione.colonne)
-        intestazioni << c.etichetta;
-    QString errore;
-    if (!scriviCsv(file, intestazioni, righe, &errore))
-        TabX->messages().error(QStringLiteral("Impossibile scrivere il file CSV: l'elenco non è "
-                                              "stato esportato."),
-                               errore, this);
+    esportaElenco(*this, *TabX, m_descrizione.titolo, colonneEsportazione(m_descrizione.colonne),
+                  righe);
 }
 
 MemTable FinestraArchivio::righeMostrate() const

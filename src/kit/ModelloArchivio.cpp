@@ -60,6 +60,11 @@ void ModelloArchivio::svuota()
 
 QString ModelloArchivio::testo(int riga, int colonna) const
 {
+    return testoValore(valore(riga, colonna));
+}
+
+QVariant ModelloArchivio::valore(int riga, int colonna) const
+{
     // While a message box of a service runs its own loop the grid may paint between the
     // dataset being read again and carica(): rows it no longer holds show empty.
     if (!m_dataSet || !m_dataSet->active())
@@ -67,10 +72,10 @@ QString ModelloArchivio::testo(int riga, int colonna) const
     const bool inModifica = m_dataSet->state() == db::QueryDataSet::State::Edit
                             || m_dataSet->state() == db::QueryDataSet::State::Insert;
     if (inModifica && riga == m_dataSet->row())
-        return testoValore(m_dataSet->value(m_colonne[static_cast<size_t>(colonna)].colonna));
+        return m_dataSet->value(m_colonne[static_cast<size_t>(colonna)].colonna);
     if (riga >= m_dataSet->recordCount() || colonna >= m_dataSet->fieldCount())
         return {};
-    return testoValore(m_dataSet->valueAt(riga, colonna));
+    return m_dataSet->valueAt(riga, colonna);
 }
 
 qint32 ModelloArchivio::codice(int riga) const

@@ -36,6 +36,8 @@ public:
     int rigaDelCodice(qint32 codice) const;
     // A cell as the grid shows it.
     QString testo(int riga, int colonna) const;
+    // A cell's value as the dataset holds it (an amount a db::Decimal); null when empty.
+    QVariant valore(int riga, int colonna) const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;

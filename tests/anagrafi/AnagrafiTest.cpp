@@ -765,11 +765,17 @@ TEST_F(ArticoliTest, ANewItemKeepsItsExactPriceThroughSavePrintAndExport)
     EXPECT_TRUE(stampa.contains(QStringLiteral("Tè verde di Niccolò"))) << stampa.toStdString();
     EXPECT_FALSE(stampa.contains(QStringLiteral("Farina"))) << stampa.toStdString();
 
+    // After the export the window offers to open the file; No leaves it there.
     const QString csv = folder.file(QStringLiteral("articoli.csv"));
     scegliFile(csv);
+    folder.messages.answerNext(false);
     pulsante(w, "ButtonEsporta")->click();
-    EXPECT_TRUE(folder.messages.boxes().empty())
+    ASSERT_EQ(folder.messages.boxes().size(), 1u)
         << folder.messages.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(folder.messages.boxes().at(0).kind, platform::BoxKind::Confirmation);
+    EXPECT_EQ(folder.messages.boxes().at(0).text,
+              QStringLiteral("L'elenco è stato esportato nel file %1.\nAprirlo ora?").arg(csv));
+    folder.messages.clear();
     QProcess lettore;
     lettore.start(QStringLiteral("python3"),
                   {QStringLiteral("-c"),
@@ -783,6 +789,61 @@ TEST_F(ArticoliTest, ANewItemKeepsItsExactPriceThroughSavePrintAndExport)
               (QStringList{QStringLiteral("Codice|Descrizione|U.M.|Prezzo|IVA %|Giacenza"),
                            QStringLiteral("3|Tè verde di Niccolò||1234567890,1234|22,00|0,001")}))
         << lettore.readAllStandardError().toStdString();
+}
+
+// The export to a workbook, as the window offers it first: the window's captions in bold, the
+// key and the amounts as numbers with their column's decimals, a description that looks like a
+// formula as text; the CSV of the same rows gives that description the apostrophe.
+TEST_F(ArticoliTest, TheExportWritesAWorkbookAsTheWindowShowsIt)
+{
+    test::exec(ditta, QStringLiteral("UPDATE ARTICOLI SET DESCRIZIONE = '=HYPERLINK(\"http://x\")', "
+                                     "UNITAMISURA = '-1' WHERE CODICE = 2"));
+    QWidget* w = apriArticoli();
+    ASSERT_NE(w, nullptr);
+    const QString xlsx = folder.file(QStringLiteral("articoli.xlsx"));
+    scegliFile(xlsx);
+    folder.messages.answerNext(false);
+    pulsante(w, "ButtonEsporta")->click();
+    ASSERT_EQ(folder.messages.boxes().size(), 1u)
+        << folder.messages.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(folder.messages.boxes().at(0).kind, platform::BoxKind::Confirmation);
+
+    QProcess lettore;
+    lettore.start(QStringLiteral("/usr/bin/python3"),
+                  {QStringLiteral("-c"),
+                   QStringLiteral("import sys, openpyxl\n"
+                                  "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                                  "print(ws.freeze_panes, all(c.font.b for c in ws[1]))\n"
+                                  "for r in ws.iter_rows():\n"
+                                  "    print('|'.join('%s:%s:%s' % (c.data_type, c.value, "
+                                  "c.number_format) for c in r))"),
+                   xlsx});
+    ASSERT_TRUE(lettore.waitForFinished(60000));
+    EXPECT_EQ(QString::fromUtf8(lettore.readAllStandardOutput())
+                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+              (QStringList{
+                  QStringLiteral("A2 True"),
+                  QStringLiteral("s:Codice:General|s:Descrizione:General|s:U.M.:General|"
+                                 "s:Prezzo:General|s:IVA %:General|s:Giacenza:General"),
+                  QStringLiteral("n:2:0|s:=HYPERLINK(\"http://x\"):General|s:-1:General|"
+                                 "n:0.845:#,##0.0000|n:4:#,##0.00|n:1250.5:#,##0.000"),
+                  QStringLiteral("n:1:0|s:Caffè in grani 1 kg:General|s:PZ:General|"
+                                 "n:18.9:#,##0.0000|n:22:#,##0.00|n:120:#,##0.000"),
+              }))
+        << lettore.readAllStandardError().toStdString();
+
+    folder.messages.clear();
+    const QString csv = folder.file(QStringLiteral("articoli.csv"));
+    scegliFile(csv);
+    folder.messages.answerNext(false);
+    pulsante(w, "ButtonEsporta")->click();
+    QFile letto(csv);
+    ASSERT_TRUE(letto.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(letto.readAll()).split(QStringLiteral("\r\n")),
+              (QStringList{QStringLiteral("Codice;Descrizione;U.M.;Prezzo;IVA %;Giacenza"),
+                           QStringLiteral("2;\"'=HYPERLINK(\"\"http://x\"\")\";'-1;0,8450;4,00;1250,500"),
+                           QStringLiteral("1;Caffè in grani 1 kg;PZ;18,9000;22,00;120,000"),
+                           QString()}));
 }
 
 // An item another workstation is editing cannot be changed here: the lock probe refuses the

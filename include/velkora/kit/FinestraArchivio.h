@@ -8,7 +8,7 @@
 // once, naming who holds it. Changes stay in that transaction, with the save button red, until
 // saved; nothing is dropped without the user saying so. New rows take their key from the table's
 // generator. Stampa prints the rows the search shows through the suite's print library; Esporta
-// writes them to a CSV file a spreadsheet opens directly.
+// writes them to an XLSX workbook or a CSV file a spreadsheet opens directly.
 //
 // A module describes its table (DescrizioneArchivio) and opens the window from its export.
 
@@ -100,7 +100,7 @@ public:
     void SalvaClick();
     // Prints the rows the search shows through the suite's print library.
     void StampaClick();
-    // Asks for a file and writes the rows the search shows to it as CSV.
+    // Asks for a file and writes the rows the search shows to it as an XLSX workbook or CSV.
     void EsportaClick();
 
     // The dataset of the window, for tests.
