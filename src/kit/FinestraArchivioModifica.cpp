@@ -79,7 +79,7 @@ template <typename Servizio> bool FinestraArchivio::esegui(const QString& errore
 
 void FinestraArchivio::SalvaClick()
 {
-    if (!m_pronta)
+    if (!m_pronta || !valoriAmmessi())
         return;
     esegui(kErroreSalvataggio, [this] {
         TabX->ChiudiTransEAggiorna(*m_dataSet, m_segnalibro, m_segnalibroValido, *ButtonSalva);
@@ -96,7 +96,7 @@ void FinestraArchivio::AnnullaClick()
 
 void FinestraArchivio::AggiornaClick()
 {
-    if (!m_pronta)
+    if (!m_pronta || !valoriAmmessi())
         return;
     esegui(kErroreSalvataggio, [this] {
         TabX->AggiornamentoDaPulsante(*m_dataSet, m_segnalibro, m_segnalibroValido, *ButtonSalva);
@@ -134,7 +134,7 @@ void FinestraArchivio::EliminaClick()
 
 void FinestraArchivio::NuovoClick()
 {
-    if (!m_pronta)
+    if (!m_pronta || !valoriAmmessi())
         return;
     // The data form's generator service saves pending work, reads the rows again, appends the
     // new row with the generator's next value and posts it into the open transaction: the save

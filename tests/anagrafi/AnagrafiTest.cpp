@@ -602,6 +602,20 @@ TEST_F(AnagrafiTest, DeletingAsksFirstAndRemovesOnlyTheSelectedRow)
                                     QStringLiteral("Edilizia Forlì S.p.A.")}));
 }
 
+// The length of a text field is the column's in this archive, not what the module assumed: a
+// city column widened by the company takes the longer names.
+TEST_F(AnagrafiTest, ATextFieldTakesTheLengthOfItsColumnInTheArchive)
+{
+    test::exec(ditta, QStringLiteral("ALTER TABLE CLIENTI ALTER CITTA TYPE VARCHAR(60)"));
+    QWidget* w = apriClienti();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(campo(w, "CITTA")->maxLength(), 60);
+    EXPECT_EQ(campo(w, "CITTA")->toolTip(), QStringLiteral("Al massimo 60 caratteri"));
+    EXPECT_EQ(campo(w, "PROVINCIA")->maxLength(), 2);
+    scrivi(campo(w, "PROVINCIA"), QStringLiteral("PRM"));
+    EXPECT_EQ(campo(w, "PROVINCIA")->text(), QStringLiteral("PR"));
+}
+
 TEST_F(AnagrafiTest, DiscardingAndClosingWithoutSavingLeaveTheArchiveAsItWas)
 {
     QWidget* w = apriClienti();
@@ -844,6 +858,68 @@ TEST_F(ArticoliTest, TheExportWritesAWorkbookAsTheWindowShowsIt)
                            QStringLiteral("2;\"'=HYPERLINK(\"\"http://x\"\")\";'-1;0,8450;4,00;1250,500"),
                            QStringLiteral("1;Caffè in grani 1 kg;PZ;18,9000;22,00;120,000"),
                            QString()}));
+}
+
+// Each field takes what its column holds, as the database describes the column: a price of
+// NUMERIC(15,4) no more than 11 integer digits and 4 decimals, a rate of NUMERIC(5,2) 3 and 2, a
+// unit of VARCHAR(3) three letters; the keys beyond are refused as they are typed, the field's
+// tooltip says the limit. A value already beyond it (written by another program) is refused at
+// the save with a message naming the field, and nothing reaches the engine.
+TEST_F(ArticoliTest, AFieldTakesOnlyWhatItsColumnHolds)
+{
+    test::exec(ditta, QStringLiteral("UPDATE ARTICOLI SET ALIQUOTAIVA = 12345.67 WHERE CODICE = 1"));
+    QWidget* w = apriArticoli();
+    ASSERT_NE(w, nullptr);
+    seleziona(w, QStringLiteral("Farina tipo 00"));
+    struct Caso
+    {
+        const char* campo;
+        const char* scritto;
+        const char* preso;
+        const char* suggerimento;
+    };
+    const Caso casi[] = {
+        {"PREZZO", "123456789012345,5", "12345678901,5", "Al massimo 11 cifre intere e 4 decimali"},
+        {"PREZZO", "1,123456", "1,1234", "Al massimo 11 cifre intere e 4 decimali"},
+        {"ALIQUOTAIVA", "12345,678", "123,67", "Al massimo 3 cifre intere e 2 decimali"},
+        {"GIACENZA", "-99999999999999,9999", "-999999999999,999", "Al massimo 12 cifre intere e 3 decimali"},
+        {"UNITAMISURA", "KGM2", "KGM", "Al massimo 3 caratteri"},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.scritto);
+        scrivi(campo(w, c.campo), QString::fromUtf8(c.scritto));
+        EXPECT_EQ(campo(w, c.campo)->text(), QString::fromUtf8(c.preso));
+        EXPECT_EQ(campo(w, c.campo)->toolTip(), QString::fromUtf8(c.suggerimento));
+    }
+    pulsante(w, "ButtonSalva")->click();
+    EXPECT_TRUE(folder.messages.boxes().empty())
+        << folder.messages.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(colonna(QStringLiteral("ARTICOLI"), QStringLiteral("PREZZO"), 2),
+              QStringLiteral("1.1234"));
+    EXPECT_EQ(colonna(QStringLiteral("ARTICOLI"), QStringLiteral("GIACENZA"), 2),
+              QStringLiteral("-999999999999.999"));
+    EXPECT_EQ(colonna(QStringLiteral("ARTICOLI"), QStringLiteral("ALIQUOTAIVA"), 2),
+              QStringLiteral("123.67"));
+
+    // The other item holds a rate of five integer digits: changing its description and saving
+    // is refused until the rate is put right.
+    seleziona(w, QStringLiteral("Caffè in grani 1 kg"));
+    scrivi(campo(w, "DESCRIZIONE"), QStringLiteral("Caffè in grani 500 g"));
+    pulsante(w, "ButtonSalva")->click();
+    ASSERT_EQ(folder.messages.boxes().size(), 1u);
+    EXPECT_EQ(folder.messages.boxes().at(0).kind, platform::BoxKind::Error);
+    EXPECT_EQ(folder.messages.boxes().at(0).text,
+              QStringLiteral("Il valore del campo \"IVA %\" non entra nella colonna: sono ammesse "
+                             "al massimo 3 cifre intere e 2 decimali."));
+    EXPECT_EQ(colonna(QStringLiteral("ARTICOLI"), QStringLiteral("DESCRIZIONE"), 1),
+              QStringLiteral("Caffè in grani 1 kg"));
+    folder.messages.clear();
+    scrivi(campo(w, "ALIQUOTAIVA"), QStringLiteral("22"));
+    pulsante(w, "ButtonSalva")->click();
+    EXPECT_TRUE(folder.messages.boxes().empty())
+        << folder.messages.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(colonna(QStringLiteral("ARTICOLI"), QStringLiteral("DESCRIZIONE"), 1),
+              QStringLiteral("Caffè in grani 500 g"));
 }
 
 // An item another workstation is editing cannot be changed here: the lock probe refuses the

@@ -16,6 +16,8 @@
 #include <velkora/services/Segnalibro.h>
 #include <velkora/tabx/MemTable.h>
 
+#include <QHash>
+
 #include <memory>
 #include <vector>
 
@@ -27,6 +29,7 @@ class UpdateSql;
 namespace velkora::kit {
 
 class ModelloArchivio;
+struct LimiteColonna;
 
 // One column of the table, as the window shows and edits it.
 struct ColonnaArchivio
@@ -122,6 +125,12 @@ private:
     void creaCampi();
     // Seeds the window's row of the per-window scripts (after the first paint).
     void scriviRigaScript();
+    // Reads what each column of the table can hold and gives it to the fields.
+    void leggiLimiti();
+    // The database's description of a column (by its place in the description); null if unknown.
+    const LimiteColonna* limite(size_t colonna) const;
+    // False, after saying which field and its limit, when a value of the row does not fit.
+    bool valoriAmmessi();
     void apriDati();
     // Reads the next rows of the table in the background, a page per turn of the event loop, so
     // the first rows show at once and typing never waits for the rest.
@@ -149,6 +158,7 @@ private:
     bool m_letturaInCorso = false;
     std::unique_ptr<db::UpdateSql> m_scritture;
     std::unique_ptr<db::QueryDataSet> m_dataSet;
+    std::unique_ptr<QHash<QString, LimiteColonna>> m_limiti;
 };
 
 } // namespace velkora::kit
