@@ -1,6 +1,7 @@
 // The XLSX workbook of an export, written by libxlsxwriter: its header stays in this file.
 #include <velkora/kit/Esportazione.h>
 
+#include "Cifre.h"
 #include "ModelloArchivio.h"
 
 #include <QDate>
@@ -37,20 +38,9 @@ struct LiberaCartella
 // double nothing: 1500000 is exact).
 int cifreSignificative(unsigned long long valore)
 {
-    if (valore == 0)
-        return 1;
-    while (valore % 10 == 0)
+    while (valore != 0 && valore % 10 == 0)
         valore /= 10;
-    int cifre = 0;
-    for (; valore != 0; valore /= 10)
-        ++cifre;
-    return cifre;
-}
-
-unsigned long long grandezza(qint64 valore)
-{
-    return valore < 0 ? 0ULL - static_cast<unsigned long long>(valore)
-                      : static_cast<unsigned long long>(valore);
+    return cifre(valore);
 }
 
 // The number a cell holds when a spreadsheet keeps all its digits; nothing otherwise (the cell

@@ -1,5 +1,7 @@
 #include "LimitiColonne.h"
 
+#include "Cifre.h"
+
 #include <velkora/db/Decimal.h>
 #include <velkora/db/Query.h>
 #include <velkora/db/Transaction.h>
@@ -16,21 +18,6 @@ constexpr int kInteger = 8;
 constexpr int kBigint = 16;
 constexpr int kChar = 14;
 constexpr int kVarchar = 37;
-
-// Digits of an integer's magnitude.
-int cifre(unsigned long long valore)
-{
-    int n = 1;
-    for (; valore >= 10; valore /= 10)
-        ++n;
-    return n;
-}
-
-unsigned long long grandezza(qint64 valore)
-{
-    return valore < 0 ? 0ULL - static_cast<unsigned long long>(valore)
-                      : static_cast<unsigned long long>(valore);
-}
 
 QString plurale(int n, const char* uno, const char* molti)
 {
