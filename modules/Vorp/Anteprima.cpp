@@ -46,7 +46,12 @@ void MostraAnteprima(const ReportTable& table, velkora::TTabXForm& form)
 {
     const QString title = parametro(form, velkora::kPrintTitleParameter);
     const QString report = parametro(form, velkora::kPrintReportParameter);
-    const ReportDocument document(table, ReportLayout::load(form.programFolder(), report, table),
+    // The columns of the window that prints, when it described them.
+    QString colonne;
+    form.GetM(QString::fromLatin1(velkora::kit::kParametroColonneStampa), colonne);
+    const ReportDocument document(table,
+                                  ReportLayout::load(form.programFolder(), report, table,
+                                                     velkora::kit::colonneVistaDaTesto(colonne)),
                                   {title, form.DittaCorrente, QDate::currentDate()});
 
     QPrinter printer(QPrinter::HighResolution);

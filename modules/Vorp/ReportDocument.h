@@ -51,6 +51,8 @@ public:
 private:
     struct Geometry;
     Geometry measure(QPainter& painter) const;
+    // The width of each column on a page `width` wide.
+    std::vector<double> columnWidths(QPainter& painter, double width, double pad) const;
     void paintPage(QPainter& painter, const Geometry& g, int page, int pages) const;
     QString formatNumber(const QVariant& value, int column) const;
 

@@ -104,7 +104,7 @@ QByteArray testoCsv(const std::vector<ColonnaEsportazione>& colonne,
     QString testo;
     QStringList intestazioni;
     for (const ColonnaEsportazione& c : colonne)
-        intestazioni << c.intestazione;
+        intestazioni << c.titolo;
     intestazione(testo, intestazioni);
     const qsizetype totale = static_cast<qsizetype>(righe.size());
     for (qsizetype r = 0; r < totale; ++r) {

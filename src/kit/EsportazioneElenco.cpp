@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QTableView>
 #include <QUrl>
 #include <velkora/TabXForm.h>
 #include <velkora/platform/MessageService.h>
@@ -19,19 +20,23 @@ const QString kFiltroCsv = QStringLiteral("File CSV (*.csv)");
 
 } // namespace
 
-std::vector<ColonnaEsportazione> colonneEsportazione(const std::vector<ColonnaArchivio>& colonne)
+std::vector<ColonnaVista> colonneVista(const std::vector<ColonnaArchivio>& colonne,
+                                       const QTableView& griglia)
 {
-    std::vector<ColonnaEsportazione> esportate;
-    for (const ColonnaArchivio& c : colonne) {
-        ColonnaEsportazione e;
-        e.intestazione = c.etichetta;
-        e.tipo = c.tipo == ColonnaArchivio::Tipo::Testo ? ColonnaEsportazione::Tipo::Testo
-                                                        : ColonnaEsportazione::Tipo::Numero;
-        e.decimali = c.tipo == ColonnaArchivio::Tipo::Decimale ? c.decimali : 0;
-        e.larghezza = c.larghezza;
-        esportate.push_back(e);
+    std::vector<ColonnaVista> vista;
+    for (size_t i = 0; i < colonne.size(); ++i) {
+        const ColonnaArchivio& c = colonne[i];
+        ColonnaVista v;
+        v.colonna = c.colonna;
+        v.titolo = c.etichetta;
+        v.tipo = c.tipo == ColonnaArchivio::Tipo::Testo ? ColonnaVista::Tipo::Testo
+                                                        : ColonnaVista::Tipo::Numero;
+        v.decimali = c.tipo == ColonnaArchivio::Tipo::Decimale ? c.decimali : 0;
+        const int larghezza = griglia.columnWidth(static_cast<int>(i));
+        v.larghezza = larghezza > 0 ? larghezza : c.larghezza;
+        vista.push_back(v);
     }
-    return esportate;
+    return vista;
 }
 
 void esportaElenco(QWidget& finestra, TTabXForm& tabX, const QString& titolo,

@@ -3,6 +3,7 @@
 #include <velkora/kit/Esportazione.h>
 #include <velkora/kit/FinestraArchivio.h>
 
+class QTableView;
 class QWidget;
 
 namespace velkora {
@@ -11,9 +12,10 @@ class TTabXForm;
 
 namespace velkora::kit {
 
-// The columns of an archive window as an export writes them: the window's captions, kinds,
-// decimals and widths.
-std::vector<ColonnaEsportazione> colonneEsportazione(const std::vector<ColonnaArchivio>& colonne);
+// The columns of an archive window as a print or an export follows them: the window's captions,
+// kinds and decimals, and the widths the grid's columns have now.
+std::vector<ColonnaVista> colonneVista(const std::vector<ColonnaArchivio>& colonne,
+                                       const QTableView& griglia);
 
 // The export of a window's list, as the user goes through it: the file chooser (an XLSX
 // workbook, or CSV), the rows written with a progress that can be cancelled, a failure said in

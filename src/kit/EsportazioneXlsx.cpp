@@ -172,7 +172,7 @@ EsitoEsportazione scriviXlsx(const QString& file, const QString& foglio,
         formatiNumero.push_back(formato);
         const auto col = static_cast<lxw_col_t>(c);
         worksheet_set_column(pagina, col, col, colonna.larghezza / kPixelPerCarattere, nullptr);
-        worksheet_write_string(pagina, 0, col, colonna.intestazione.toUtf8().constData(),
+        worksheet_write_string(pagina, 0, col, colonna.titolo.toUtf8().constData(),
                                grassetto);
     }
     worksheet_freeze_panes(pagina, 1, 0);
@@ -213,7 +213,7 @@ EsitoEsportazione scriviXlsx(const QString& file, const QString& foglio,
             if (esito != LXW_NO_ERROR)
                 return fallito(QStringLiteral("riga %1, colonna \"%2\": %3")
                                    .arg(r + 1)
-                                   .arg(colonne[c].intestazione, motivo(esito)));
+                                   .arg(colonne[c].titolo, motivo(esito)));
         }
     }
     if (avanzamento && !avanzamento(totale, totale))

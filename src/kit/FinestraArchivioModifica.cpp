@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
+#include <QTableView>
 #include <velkora/TabXForm.h>
 #include <velkora/db/DbError.h>
 #include <velkora/db/QueryDataSet.h>
@@ -165,11 +166,15 @@ void FinestraArchivio::StampaClick()
         return;
     // The print call hands the title and the layout's name through the form's parameters, and
     // sets only parameters the form holds: the window's form gets them the first time.
-    for (const char* nome : {kPrintTitleParameter, kPrintReportParameter}) {
+    for (const char* nome : {kPrintTitleParameter, kPrintReportParameter, kParametroColonneStampa}) {
         if (!TabX->SetV(QString::fromLatin1(nome), QString()))
             TabX->Inserisci(QString(), QString::fromLatin1(nome), QString(), QString(), QString(),
                             QString(), QString(), QString(), QString());
     }
+    // The report reads like the window: its captions, numbers on the right with their decimals.
+    // The description is longer than a parameter's text holds: it goes in its memo.
+    TabX->SetM(QString::fromLatin1(kParametroColonneStampa),
+               testoColonneVista(colonneVista(m_descrizione.colonne, *Griglia)));
     const qint32 codice = codiceSelezionato();
     if (filtro()->rowCount() == m_dataSet->recordCount()) {
         // Every row: the dataset itself, so amounts reach the report as numbers.
@@ -199,7 +204,7 @@ void FinestraArchivio::EsportaClick()
             celle.push_back(m_modello->valore(riga, c));
         righe.push_back(std::move(celle));
     }
-    esportaElenco(*this, *TabX, m_descrizione.titolo, colonneEsportazione(m_descrizione.colonne),
+    esportaElenco(*this, *TabX, m_descrizione.titolo, colonneVista(m_descrizione.colonne, *Griglia),
                   righe);
 }
 

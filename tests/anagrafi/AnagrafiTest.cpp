@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QPrintPreviewDialog>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QProcess>
 #include <QTest>
@@ -483,6 +484,28 @@ TEST_F(AnagrafiTest, TheCustomerListPrintsWithTheLayoutTheDemoShips)
     EXPECT_EQ(file.readAll(), QByteArray("[Report]\nColonne=RAGIONESOCIALE\n"));
 }
 
+// Without a layout of its own the printed list reads like the window: its captions, unbroken,
+// across the page since the window's columns are wider than a portrait page.
+TEST_F(AnagrafiTest, WithoutALayoutTheListPrintsWithTheWindowsCaptions)
+{
+    ASSERT_TRUE(installaVorp());
+    QWidget* w = apriClienti();
+    ASSERT_NE(w, nullptr);
+    const QString pdf = folder.file(QStringLiteral("clienti.pdf"));
+    salvaAnteprimaIn(pdf);
+    pulsante(w, "ButtonStampa")->click();
+    EXPECT_TRUE(folder.messages.boxes().empty())
+        << folder.messages.texts().join(QLatin1Char('\n')).toStdString();
+    const QString testo = test::pdfPages(pdf).join(QLatin1Char('\n'));
+    // A caption of two words may take two lines, a word never.
+    for (const char* atteso : {"Codice", "Ragione sociale", "Indirizzo", "CAP", "Città", "Prov.",
+                               "Partita", "IVA", "fiscale", "Telefono", "E-mail", "Note",
+                               "Edilizia Forlì S.p.A."})
+        EXPECT_TRUE(testo.contains(QString::fromUtf8(atteso))) << atteso << "\n" << testo.toStdString();
+    for (const char* colonna : {"RAGIONESOCIALE", "PARTITAIVA", "CODICEFISCALE"})
+        EXPECT_FALSE(testo.contains(QString::fromLatin1(colonna))) << colonna << "\n" << testo.toStdString();
+}
+
 // With the search hiding part of the list, "Stampa" prints the rows the user sees, with the
 // same layout; the whole list again once the search is cleared.
 TEST_F(AnagrafiTest, TheListPrintsTheRowsTheSearchShows)
@@ -775,7 +798,7 @@ TEST_F(ArticoliTest, ANewItemKeepsItsExactPriceThroughSavePrintAndExport)
     salvaAnteprimaIn(pdf);
     pulsante(w, "ButtonStampa")->click();
     const QString stampa = test::pdfPages(pdf).join(QLatin1Char('\n'));
-    EXPECT_TRUE(stampa.contains(QStringLiteral("1234567890,1234"))) << stampa.toStdString();
+    EXPECT_TRUE(stampa.contains(QStringLiteral("1.234.567.890,1234"))) << stampa.toStdString();
     EXPECT_TRUE(stampa.contains(QStringLiteral("Tè verde di Niccolò"))) << stampa.toStdString();
     EXPECT_FALSE(stampa.contains(QStringLiteral("Farina"))) << stampa.toStdString();
 
@@ -920,6 +943,43 @@ TEST_F(ArticoliTest, AFieldTakesOnlyWhatItsColumnHolds)
         << folder.messages.texts().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(colonna(QStringLiteral("ARTICOLI"), QStringLiteral("DESCRIZIONE"), 1),
               QStringLiteral("Caffè in grani 500 g"));
+}
+
+// The printed list of the items reads like the window: the window's captions ("U.M.", "IVA %")
+// where the database's names were ("UNITAMISURA", broken as "UNITAMISUR A"), amounts with the
+// Italian grouping and every decimal of their column, a description of two lines printed whole;
+// the same for the rows of a search, which reach the print as the grid's texts.
+TEST_F(ArticoliTest, ThePrintedListReadsLikeTheWindow)
+{
+    test::exec(ditta, QStringLiteral("UPDATE ARTICOLI SET DESCRIZIONE = 'Farina tipo 00' || "
+                                     "ASCII_CHAR(10) || 'sacco da 25 kg', PREZZO = 1234567.5, "
+                                     "ALIQUOTAIVA = 4 WHERE CODICE = 2"));
+    ASSERT_TRUE(installaVorp());
+    QWidget* w = apriArticoli();
+    ASSERT_NE(w, nullptr);
+    for (const char* cerca : {"", "farina"}) {
+        SCOPED_TRACE(cerca);
+        scrivi(w->findChild<QLineEdit*>(QStringLiteral("EditCerca")), QString::fromUtf8(cerca));
+        const QString pdf = folder.file(QStringLiteral("articoli%1.pdf").arg(qstrlen(cerca)));
+        salvaAnteprimaIn(pdf);
+        pulsante(w, "ButtonStampa")->click();
+        EXPECT_TRUE(folder.messages.boxes().empty())
+            << folder.messages.texts().join(QLatin1Char('\n')).toStdString();
+        const QStringList righe = test::pdfPages(pdf).join(QLatin1Char('\n')).split(QLatin1Char('\n'));
+        const QString testo = righe.join(QLatin1Char('\n'));
+        // The captions on one line, in the window's order.
+        EXPECT_TRUE(righe.indexOf(QRegularExpression(
+                        QStringLiteral("^\\s*Codice\\s+Descrizione\\s+U\\.M\\.\\s+Prezzo\\s+IVA %\\s+Giacenza\\s*$")))
+                    >= 0)
+            << testo.toStdString();
+        for (const char* colonna : {"CODICE", "UNITAMISUR", "ALIQUOTAIV", "GIACENZA"})
+            EXPECT_FALSE(testo.contains(QString::fromLatin1(colonna))) << colonna;
+        // The item of two lines: its first line with its amounts, the second below it.
+        const qsizetype farina = righe.indexOf(QRegularExpression(
+            QStringLiteral("^\\s*2\\s+Farina tipo 00\\s+KG\\s+1\\.234\\.567,5000\\s+4,00\\s+1\\.250,500\\s*$")));
+        ASSERT_GE(farina, 0) << testo.toStdString();
+        EXPECT_EQ(righe.at(farina + 1).trimmed(), QStringLiteral("sacco da 25 kg")) << testo.toStdString();
+    }
 }
 
 // An item another workstation is editing cannot be changed here: the lock probe refuses the

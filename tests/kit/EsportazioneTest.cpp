@@ -129,10 +129,10 @@ protected:
 
     static std::vector<ColonnaEsportazione> colonne()
     {
-        return {{QStringLiteral("Codice"), ColonnaEsportazione::Tipo::Numero, 0, 60},
-                {QStringLiteral("Descrizione"), ColonnaEsportazione::Tipo::Testo, 0, 320},
-                {QStringLiteral("Importo"), ColonnaEsportazione::Tipo::Numero, 4, 110},
-                {QStringLiteral("Data"), ColonnaEsportazione::Tipo::Data, 0, 80}};
+        return {{QStringLiteral("CODICE"), QStringLiteral("Codice"), ColonnaEsportazione::Tipo::Numero, 0, 60},
+                {QStringLiteral("DESCRIZIONE"), QStringLiteral("Descrizione"), ColonnaEsportazione::Tipo::Testo, 0, 320},
+                {QStringLiteral("IMPORTO"), QStringLiteral("Importo"), ColonnaEsportazione::Tipo::Numero, 4, 110},
+                {QStringLiteral("GIORNO"), QStringLiteral("Data"), ColonnaEsportazione::Tipo::Data, 0, 80}};
     }
 
     QTemporaryDir cartella;

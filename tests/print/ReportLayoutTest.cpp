@@ -232,4 +232,81 @@ TEST_F(ReportLayoutTest, TheTotalGoesOnAPageOfItsOwnWhenTheRowsFillTheLastPage)
     }
 }
 
+// The columns of the window that prints lead where no layout speaks: its captions, its order,
+// its decimals, numbers on the right; a layout file wins in what its sections name and takes the
+// window's caption and decimals where they are silent.
+TEST_F(ReportLayoutTest, TheWindowsColumnsLeadWhereTheLayoutIsSilent)
+{
+    using velkora::kit::ColonnaVista;
+    const std::vector<ColonnaVista> window = {
+        {QStringLiteral("RAGIONESOCIALE"), QStringLiteral("Ragione sociale"), ColonnaVista::Tipo::Testo, 0, 240},
+        {QStringLiteral("CODICE"), QStringLiteral("Cod."), ColonnaVista::Tipo::Numero, 0, 60},
+        {QStringLiteral("CITTA"), QStringLiteral("Località"), ColonnaVista::Tipo::Testo, 0, 110},
+        {QStringLiteral("FIDO"), QStringLiteral("Fido"), ColonnaVista::Tipo::Numero, 3, 90},
+    };
+    struct Caso
+    {
+        const char* report;
+        const char* captions;
+        const char* fido;
+    };
+    const Caso casi[] = {
+        {"Nessuno", "Ragione sociale Cod. Località Fido", "1.000,500"},
+        // CITTA and FIDO are named by the file ("Città", 2 decimals); RAGIONESOCIALE is not.
+        {"Clienti", "Ragione sociale Città Fido concesso", "1.000,50"},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.report);
+        const vorp::ReportDocument document(
+            table, vorp::ReportLayout::load(folder.path(), QString::fromLatin1(c.report), table, window),
+            {QStringLiteral("Clienti"), QStringLiteral("Ditta"), QDate(2024, 12, 25)});
+        const QString pdf = folder.file(QStringLiteral("finestra.pdf"));
+        ASSERT_TRUE(document.writePdf(pdf));
+        const QStringList lines = test::squeezedLines(test::pdfPages(pdf).value(0));
+        ASSERT_GE(lines.size(), 4);
+        EXPECT_EQ(lines.at(2), QString::fromUtf8(c.captions));
+        const QString testo = lines.join(QLatin1Char('\n'));
+        EXPECT_TRUE(testo.contains(QString::fromUtf8(c.fido))) << testo.toStdString();
+
+        // The amounts end at the same right edge.
+        std::vector<double> destra;
+        for (const test::PdfWord& w : test::pdfWords(pdf)) {
+            if (w.text.contains(QLatin1Char(',')) && w.text.front().isDigit())
+                destra.push_back(w.xMax);
+        }
+        ASSERT_GE(destra.size(), 2u) << testo.toStdString();
+        EXPECT_NEAR(destra.front(), destra.back(), 0.5);
+    }
+}
+
+// A caption wider than its column is never broken inside a word: with more columns than the page
+// holds whole, each caption is shortened with an ellipsis instead.
+TEST_F(ReportLayoutTest, ACaptionIsNeverBrokenInsideAWord)
+{
+    vorp::ReportTable fitta;
+    std::vector<velkora::kit::ColonnaVista> window;
+    std::vector<QVariant> riga;
+    for (int i = 0; i < 24; ++i) {
+        fitta.columns << QStringLiteral("C%1").arg(i);
+        window.push_back({fitta.columns.constLast(), QStringLiteral("Giacenzamagazzino"),
+                          velkora::kit::ColonnaVista::Tipo::Testo, 0, 100});
+        riga.push_back(QStringLiteral("x"));
+    }
+    fitta.rows = {riga};
+    const vorp::ReportDocument document(fitta, vorp::ReportLayout::load(folder.path(), QString(), fitta, window),
+                                        {QStringLiteral("Stretto"), QString(), QDate(2024, 12, 25)});
+    const QString pdf = folder.file(QStringLiteral("stretto.pdf"));
+    ASSERT_TRUE(document.writePdf(pdf));
+    int intestazioni = 0;
+    for (const test::PdfWord& w : test::pdfWords(pdf)) {
+        if (!w.text.startsWith(QStringLiteral("Gi")))
+            continue;
+        ++intestazioni;
+        EXPECT_TRUE(w.text.endsWith(QChar(0x2026))) << w.text.toStdString();
+        EXPECT_TRUE(QStringLiteral("Giacenzamagazzino").startsWith(w.text.chopped(1)))
+            << w.text.toStdString();
+    }
+    EXPECT_EQ(intestazioni, 24);
+}
+
 } // namespace

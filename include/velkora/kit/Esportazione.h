@@ -3,6 +3,8 @@
 // Lists written for a spreadsheet: CSV as an Italian spreadsheet opens it with a double click,
 // and XLSX workbooks with numbers, dates and texts each in their own kind of cell.
 
+#include <velkora/kit/ColonneVista.h>
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -27,22 +29,10 @@ QByteArray testoCsv(const QStringList& intestazioni, const std::vector<QStringLi
 bool scriviCsv(const QString& file, const QStringList& intestazioni,
                const std::vector<QStringList>& righe, QString* errore);
 
-// A column of a list written with its kind: a number column's cells are numbers (an exact
-// db::Decimal amount, an integer or a double), a date column's are QDate or QDateTime, a text
-// column's anything shown as text. A null cell is written empty.
-struct ColonnaEsportazione
-{
-    enum class Tipo
-    {
-        Testo,
-        Numero,
-        Data
-    };
-    QString intestazione;
-    Tipo tipo = Tipo::Testo;
-    int decimali = 0;    // of a number column
-    int larghezza = 100; // in the window, pixels
-};
+// A column of a list written with its kind (the columns a window shows): a number column's
+// cells are numbers (an exact db::Decimal amount, an integer or a double), a date column's are
+// QDate or QDateTime, a text column's anything shown as text. A null cell is written empty.
+using ColonnaEsportazione = ColonnaVista;
 
 using RigaEsportazione = std::vector<QVariant>;
 
