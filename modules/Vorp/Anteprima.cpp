@@ -12,6 +12,8 @@
 #include <QPrintPreviewDialog>
 #include <QScreen>
 #include <QPrinter>
+#include <QProgressDialog>
+#include <QTimer>
 #include <QToolBar>
 
 namespace vorp {
@@ -26,7 +28,38 @@ QString parametro(velkora::TTabXForm& form, const char* nome)
     return valore;
 }
 
-void salvaPdf(const ReportDocument& document, velkora::TTabXForm& form, QWidget* parent, const QString& title)
+// A long print shows its progress with Annulla, after about a second; a short one shows
+// nothing. The document is told while the dialog lives.
+class Avanzamento
+{
+public:
+    Avanzamento(ReportDocument& document, QWidget* parent)
+        : m_document(document)
+        , m_dialog(QStringLiteral("Preparazione della stampa in corso..."), QStringLiteral("Annulla"), 0, 0, parent)
+    {
+        m_dialog.setObjectName(QStringLiteral("AvanzamentoStampa"));
+        m_dialog.setWindowTitle(QStringLiteral("Stampa"));
+        m_dialog.setWindowModality(Qt::WindowModal);
+        m_dialog.setMinimumDuration(1000);
+        m_dialog.setAutoClose(false);
+        m_dialog.setAutoReset(false);
+        m_dialog.setValue(0);
+        m_document.setProgress([this](int done, int total) {
+            m_dialog.setMaximum(total);
+            m_dialog.setValue(done); // handles the pending events, Annulla among them
+            return !m_dialog.wasCanceled();
+        });
+    }
+    ~Avanzamento() { m_document.setProgress({}); }
+    Avanzamento(const Avanzamento&) = delete;
+    Avanzamento& operator=(const Avanzamento&) = delete;
+
+private:
+    ReportDocument& m_document;
+    QProgressDialog m_dialog;
+};
+
+void salvaPdf(ReportDocument& document, velkora::TTabXForm& form, QWidget* parent, const QString& title)
 {
     QFileDialog chooser(parent, QStringLiteral("Salva la stampa in PDF"));
     chooser.setAcceptMode(QFileDialog::AcceptSave);
@@ -36,7 +69,13 @@ void salvaPdf(const ReportDocument& document, velkora::TTabXForm& form, QWidget*
     if (form.messages().execDialog(chooser) != QDialog::Accepted || chooser.selectedFiles().isEmpty())
         return;
     const QString file = chooser.selectedFiles().constFirst();
-    if (!document.writePdf(file))
+    bool written = false;
+    {
+        Avanzamento avanzamento(document, parent);
+        written = document.writePdf(file);
+    }
+    // Cancelled by the user: the file is as it was, and nothing needs saying.
+    if (!written && !document.cancelled())
         form.messages().error(QStringLiteral("Impossibile scrivere il file PDF"), file, parent);
 }
 
@@ -49,7 +88,7 @@ void MostraAnteprima(const ReportTable& table, velkora::TTabXForm& form)
     // The columns of the window that prints, when it described them.
     QString colonne;
     form.GetM(QString::fromLatin1(velkora::kit::kParametroColonneStampa), colonne);
-    const ReportDocument document(table,
+    ReportDocument document(table,
                                   ReportLayout::load(form.programFolder(), report, table,
                                                      velkora::kit::colonneVistaDaTesto(colonne)),
                                   {title, form.DittaCorrente, QDate::currentDate()});
@@ -70,8 +109,15 @@ void MostraAnteprima(const ReportTable& table, velkora::TTabXForm& form)
     if (schermo)
         dimensione = dimensione.boundedTo(schermo->availableGeometry().size() - QSize(20, 50));
     dialog.resize(dimensione);
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-                     [&document](QPrinter* target) { document.print(*target); });
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&document, &dialog](QPrinter* target) {
+        {
+            Avanzamento avanzamento(document, &dialog);
+            document.print(*target);
+        }
+        // Annulla while the pages were prepared ends the preview.
+        if (document.cancelled())
+            QTimer::singleShot(0, &dialog, &QDialog::reject);
+    });
 
     // Qt's preview prints to any printer; saving a PDF gets a button of its own, since the
     // print dialog of some systems offers no file output.

@@ -3,6 +3,8 @@
 #include <velkora/db/Decimal.h>
 #include <velkora/db/Query.h>
 
+#include <QDir>
+#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QLocale>
 #include <QMarginsF>
@@ -11,11 +13,13 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QTemporaryFile>
 #include <QTextLayout>
 #include <QTextOption>
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <numeric>
 #include <optional>
 
@@ -29,6 +33,8 @@ namespace {
 const char* const kFontFamily = "DejaVu Sans";
 const QString kNoRows = QStringLiteral("Nessun dato da stampare");
 const QString kTotalCaption = QStringLiteral("Totale");
+// Rows measured between two calls of the progress.
+constexpr int kProgressStep = 200;
 
 using velkora::db::Decimal;
 
@@ -181,6 +187,7 @@ struct ReportDocument::Geometry
     double captionH = 0;
     double footerH = 0;
     double totalH = 0;
+    bool cancelled = false;
     std::vector<double> rowH;
     // The captions as laid out in their columns.
     std::vector<QString> captions;
@@ -403,6 +410,11 @@ ReportDocument::Geometry ReportDocument::measure(QPainter& painter) const
     double used = 0;
     const int count = static_cast<int>(m_table.rows.size());
     for (int r = 0; r < count; ++r) {
+        // Measuring is half the work; painting the pages the other half.
+        if (r % kProgressStep == 0 && r > 0 && !advance(r, 2 * count)) {
+            g.cancelled = true;
+            return g;
+        }
         const double h = rowHeight(m_bodyFont, [&](int c) { return cellText(r, c); });
         g.rowH.push_back(h);
         // A row taller than a whole page is cut at the page's foot rather than looping.
@@ -495,17 +507,34 @@ void ReportDocument::paintPage(QPainter& painter, const Geometry& g, int page, i
                      QStringLiteral("Pagina %1 di %2").arg(page + 1).arg(pages));
 }
 
+bool ReportDocument::advance(int done, int total) const
+{
+    if (m_progress && !m_progress(done, total))
+        m_cancelled = true;
+    return !m_cancelled;
+}
+
 int ReportDocument::print(QPagedPaintDevice& device) const
 {
+    m_cancelled = false;
     QPainter painter;
     if (!painter.begin(&device))
         return 0;
     const Geometry g = measure(painter);
+    if (g.cancelled) {
+        painter.end();
+        return 0;
+    }
     const int pages = static_cast<int>(g.pages.size());
+    const int rows = static_cast<int>(m_table.rows.size());
     for (int p = 0; p < pages; ++p) {
         if (p > 0)
             device.newPage();
         paintPage(painter, g, p, pages);
+        if (!advance(rows + g.pages[static_cast<std::size_t>(p)].second, 2 * rows)) {
+            painter.end();
+            return 0;
+        }
     }
     painter.end();
     return pages;
@@ -513,16 +542,40 @@ int ReportDocument::print(QPagedPaintDevice& device) const
 
 bool ReportDocument::writePdf(const QString& path, int* pages) const
 {
-    QPdfWriter writer(path);
-    writer.setCreator(QStringLiteral("Vorp"));
-    writer.setTitle(m_header.title);
-    // Fine enough for text and rules; higher resolutions only make the file slower to write.
-    writer.setResolution(300);
-    preparePage(writer);
-    const int n = print(writer);
+    // The report is written beside the file under a name of its own and takes the file's name
+    // only when complete: a print cancelled or failed leaves the file as it was.
+    const QFileInfo target(path);
+    QTemporaryFile partial(target.absoluteDir().filePath(target.fileName() + QStringLiteral(".XXXXXX")));
+    if (pages)
+        *pages = 0;
+    if (!partial.open())
+        return false;
+    partial.close();
+    int n = 0;
+    {
+        QPdfWriter writer(partial.fileName());
+        writer.setCreator(QStringLiteral("Vorp"));
+        writer.setTitle(m_header.title);
+        // Fine enough for text and rules; higher resolutions only make the file slower to write.
+        writer.setResolution(300);
+        preparePage(writer);
+        n = print(writer);
+    }
     if (pages)
         *pages = n;
-    return n > 0;
+    if (n <= 0)
+        return false;
+    // A new file gets the usual permissions, a replaced one keeps its own.
+    partial.setPermissions(QFile::exists(path) ? QFile::permissions(path)
+                                               : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser
+                                                     | QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther);
+    std::error_code error;
+    std::filesystem::rename(std::filesystem::path(QFile::encodeName(partial.fileName()).toStdString()),
+                            std::filesystem::path(QFile::encodeName(path).toStdString()), error);
+    if (error)
+        return false;
+    partial.setAutoRemove(false);
+    return true;
 }
 
 } // namespace vorp

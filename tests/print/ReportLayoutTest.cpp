@@ -4,6 +4,7 @@
 
 #include "platform/TextCodec.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <algorithm>
@@ -307,6 +308,54 @@ TEST_F(ReportLayoutTest, ACaptionIsNeverBrokenInsideAWord)
             << w.text.toStdString();
     }
     EXPECT_EQ(intestazioni, 24);
+}
+
+// A long print tells its progress, measuring and then painting, and stops when told to: the
+// PDF it was writing is not left behind and the file that was there stays as it was.
+TEST_F(ReportLayoutTest, ACancelledPrintLeavesTheFileAsItWas)
+{
+    vorp::ReportTable lunga;
+    lunga.columns = {QStringLiteral("CODICE"), QStringLiteral("NOTE")};
+    for (int i = 0; i < 3000; ++i)
+        lunga.rows.push_back({i, QStringLiteral("Riga %1").arg(i)});
+    vorp::ReportDocument document(lunga, vorp::ReportLayout::allColumns(lunga),
+                                  {QStringLiteral("Lunga"), QString(), QDate(2024, 12, 25)});
+    const QString pdf = folder.file(QStringLiteral("lunga.pdf"));
+    {
+        QFile vecchio(pdf);
+        ASSERT_TRUE(vecchio.open(QIODevice::WriteOnly));
+        vecchio.write("vecchio");
+    }
+    const QStringList prima = QDir(folder.path()).entryList(QDir::Files);
+    // Cancelled while measuring, then while painting the pages.
+    for (const int ferma : {1000, 4000}) {
+        SCOPED_TRACE(ferma);
+        int ultimo = 0;
+        document.setProgress([&](int fatto, int tutto) {
+            EXPECT_EQ(tutto, 6000);
+            EXPECT_GE(fatto, ultimo);
+            ultimo = fatto;
+            return fatto < ferma;
+        });
+        EXPECT_FALSE(document.writePdf(pdf));
+        EXPECT_TRUE(document.cancelled());
+        EXPECT_GE(ultimo, ferma);
+        QFile letto(pdf);
+        ASSERT_TRUE(letto.open(QIODevice::ReadOnly));
+        EXPECT_EQ(letto.readAll(), QByteArray("vecchio"));
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), prima);
+    }
+    // Left to run, the same print replaces the file whole.
+    int ultimo = 0;
+    document.setProgress([&](int fatto, int) {
+        ultimo = fatto;
+        return true;
+    });
+    int pagine = 0;
+    EXPECT_TRUE(document.writePdf(pdf, &pagine));
+    EXPECT_FALSE(document.cancelled());
+    EXPECT_EQ(ultimo, 6000);
+    EXPECT_EQ(test::pdfPages(pdf).size(), pagine);
 }
 
 } // namespace
