@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QTableView>
 #include <QUrl>
 #include <velkora/TabXForm.h>
@@ -32,8 +33,11 @@ std::vector<ColonnaVista> colonneVista(const std::vector<ColonnaArchivio>& colon
         v.tipo = c.tipo == ColonnaArchivio::Tipo::Testo ? ColonnaVista::Tipo::Testo
                                                         : ColonnaVista::Tipo::Numero;
         v.decimali = c.tipo == ColonnaArchivio::Tipo::Decimale ? c.decimali : 0;
+        // The last column stretches to the window's edge: its own width is the one it was given.
+        const bool stirata =
+            i + 1 == colonne.size() && griglia.horizontalHeader()->stretchLastSection();
         const int larghezza = griglia.columnWidth(static_cast<int>(i));
-        v.larghezza = larghezza > 0 ? larghezza : c.larghezza;
+        v.larghezza = larghezza > 0 && !stirata ? larghezza : c.larghezza;
         vista.push_back(v);
     }
     return vista;
