@@ -48,6 +48,7 @@ void esportaElenco(QWidget& finestra, TTabXForm& tabX, const QString& titolo,
                    const std::vector<RigaEsportazione>& righe)
 {
     QFileDialog scelta(&finestra, QStringLiteral("Esporta l'elenco"));
+    scelta.setObjectName(QStringLiteral("SceltaEsportazione"));
     scelta.setAcceptMode(QFileDialog::AcceptSave);
     scelta.setNameFilters({kFiltroXlsx, kFiltroCsv});
     scelta.setDefaultSuffix(QStringLiteral("xlsx"));

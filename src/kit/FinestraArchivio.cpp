@@ -117,14 +117,18 @@ FinestraArchivio::FinestraArchivio(const DescrizioneArchivio& descrizione, qint3
     setWindowTitle(descrizione.titolo + QStringLiteral(" - ") + TabX->DittaCorrente);
     if (!apriArchivio(*TabX, archivio))
         return;
-    leggiLimiti();
     apriDati();
     if (!m_pronta)
         return;
     ricordaPosizione(numUser, descrizione.situazione, descrizione.progetto);
     // Nothing on the screen depends on the script row: it is written on the next turn of the
-    // event loop, after the first rows are painted.
+    // event loop, after the first rows are painted. So is the description of the columns, which
+    // the fields need only once the user can type.
     QTimer::singleShot(0, this, &FinestraArchivio::scriviRigaScript);
+    QTimer::singleShot(0, this, [this] {
+        if (!m_limiti)
+            leggiLimiti();
+    });
 }
 
 void FinestraArchivio::scriviRigaScript()
@@ -253,6 +257,8 @@ bool FinestraArchivio::valoriAmmessi()
     if (!m_dataSet || (m_dataSet->state() != db::QueryDataSet::State::Edit
                        && m_dataSet->state() != db::QueryDataSet::State::Insert))
         return true;
+    if (!m_limiti)
+        leggiLimiti();
     for (size_t i = 1; i < m_descrizione.colonne.size(); ++i) {
         const LimiteColonna* l = limite(i);
         if (!l)

@@ -632,6 +632,8 @@ TEST_F(AnagrafiTest, ATextFieldTakesTheLengthOfItsColumnInTheArchive)
     test::exec(ditta, QStringLiteral("ALTER TABLE CLIENTI ALTER CITTA TYPE VARCHAR(60)"));
     QWidget* w = apriClienti();
     ASSERT_NE(w, nullptr);
+    // The description is read after the first paint, on the next turn of the event loop.
+    QCoreApplication::processEvents();
     EXPECT_EQ(campo(w, "CITTA")->maxLength(), 60);
     EXPECT_EQ(campo(w, "CITTA")->toolTip(), QStringLiteral("Al massimo 60 caratteri"));
     EXPECT_EQ(campo(w, "PROVINCIA")->maxLength(), 2);
@@ -893,6 +895,8 @@ TEST_F(ArticoliTest, AFieldTakesOnlyWhatItsColumnHolds)
     test::exec(ditta, QStringLiteral("UPDATE ARTICOLI SET ALIQUOTAIVA = 12345.67 WHERE CODICE = 1"));
     QWidget* w = apriArticoli();
     ASSERT_NE(w, nullptr);
+    // The description is read after the first paint, on the next turn of the event loop.
+    QCoreApplication::processEvents();
     seleziona(w, QStringLiteral("Farina tipo 00"));
     struct Caso
     {
