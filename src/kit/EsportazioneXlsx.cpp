@@ -190,11 +190,12 @@ EsitoEsportazione scriviXlsx(const QString& file, const QString& foglio,
             const auto col = static_cast<lxw_col_t>(c);
             lxw_error esito = LXW_NO_ERROR;
             const ColonnaEsportazione::Tipo tipo = colonne[c].tipo;
-            if (tipo == ColonnaEsportazione::Tipo::Data && valore.typeId() == QMetaType::QDate) {
+            // A date is a date whatever the column says (a window may show a date column as
+            // text).
+            if (valore.typeId() == QMetaType::QDate) {
                 lxw_datetime d = dataOra(valore.toDate(), QTime());
                 esito = worksheet_write_datetime(pagina, rr, col, &d, formatoData);
-            } else if (tipo == ColonnaEsportazione::Tipo::Data
-                       && valore.typeId() == QMetaType::QDateTime) {
+            } else if (valore.typeId() == QMetaType::QDateTime) {
                 const QDateTime t = valore.toDateTime();
                 lxw_datetime d = dataOra(t.date(), t.time());
                 esito = worksheet_write_datetime(pagina, rr, col, &d, formatoDataOra);

@@ -132,7 +132,8 @@ protected:
         return {{QStringLiteral("CODICE"), QStringLiteral("Codice"), ColonnaEsportazione::Tipo::Numero, 0, 60},
                 {QStringLiteral("DESCRIZIONE"), QStringLiteral("Descrizione"), ColonnaEsportazione::Tipo::Testo, 0, 320},
                 {QStringLiteral("IMPORTO"), QStringLiteral("Importo"), ColonnaEsportazione::Tipo::Numero, 4, 110},
-                {QStringLiteral("GIORNO"), QStringLiteral("Data"), ColonnaEsportazione::Tipo::Data, 0, 80}};
+                // A date column a window describes as text: its days are still dates.
+                {QStringLiteral("GIORNO"), QStringLiteral("Data"), ColonnaEsportazione::Tipo::Testo, 0, 80}};
     }
 
     QTemporaryDir cartella;
