@@ -3,6 +3,7 @@
 #include "ReportDocument.h"
 
 #include <velkora/TabXForm.h>
+#include <velkora/kit/Avanzamento.h>
 #include <velkora/services/PrintLibrary.h>
 
 #include <QAction>
@@ -12,7 +13,6 @@
 #include <QPrintPreviewDialog>
 #include <QScreen>
 #include <QPrinter>
-#include <QProgressDialog>
 #include <QTimer>
 #include <QToolBar>
 
@@ -28,27 +28,15 @@ QString parametro(velkora::TTabXForm& form, const char* nome)
     return valore;
 }
 
-// A long print shows its progress with Annulla, after about a second; a short one shows
-// nothing. The document is told while the dialog lives.
+// A long print shows its progress with Annulla while the document is told of it.
 class Avanzamento
 {
 public:
     Avanzamento(ReportDocument& document, QWidget* parent)
         : m_document(document)
-        , m_dialog(QStringLiteral("Preparazione della stampa in corso..."), QStringLiteral("Annulla"), 0, 0, parent)
+        , m_dialog(parent, QStringLiteral("Preparazione della stampa in corso..."))
     {
-        m_dialog.setObjectName(QStringLiteral("AvanzamentoStampa"));
-        m_dialog.setWindowTitle(QStringLiteral("Stampa"));
-        m_dialog.setWindowModality(Qt::WindowModal);
-        m_dialog.setMinimumDuration(1000);
-        m_dialog.setAutoClose(false);
-        m_dialog.setAutoReset(false);
-        m_dialog.setValue(0);
-        m_document.setProgress([this](int done, int total) {
-            m_dialog.setMaximum(total);
-            m_dialog.setValue(done); // handles the pending events, Annulla among them
-            return !m_dialog.wasCanceled();
-        });
+        m_document.setProgress([this](int done, int total) { return m_dialog.avanza(done, total); });
     }
     ~Avanzamento() { m_document.setProgress({}); }
     Avanzamento(const Avanzamento&) = delete;
@@ -56,7 +44,7 @@ public:
 
 private:
     ReportDocument& m_document;
-    QProgressDialog m_dialog;
+    velkora::kit::Avanzamento m_dialog;
 };
 
 void salvaPdf(ReportDocument& document, velkora::TTabXForm& form, QWidget* parent, const QString& title)

@@ -1,4 +1,4 @@
-#include "Avanzamento.h"
+#include <velkora/kit/Avanzamento.h>
 
 #include <QProgressDialog>
 

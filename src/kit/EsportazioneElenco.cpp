@@ -1,6 +1,6 @@
 #include "EsportazioneElenco.h"
 
-#include "Avanzamento.h"
+#include <velkora/kit/Avanzamento.h>
 
 #include <QDesktopServices>
 #include <QDir>

@@ -1,6 +1,6 @@
 // The progress of a long piece of work of a window: nothing for short work, the dialog once the
 // work is seen to take more than about a second, and its Annulla stops the work where it is.
-#include "kit/Avanzamento.h"
+#include <velkora/kit/Avanzamento.h>
 
 #include <QAbstractButton>
 #include <QApplication>

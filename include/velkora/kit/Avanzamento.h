@@ -9,7 +9,7 @@ class QWidget;
 
 namespace velkora::kit {
 
-// The progress of a long piece of work of a window (a print, an export): a dialog with the bar
+// The progress of a long piece of work of a window (a print, an export, a module's own): a dialog with the bar
 // and "Annulla" that appears only when the work, as its first steps let one reckon, takes longer
 // than about a second, so short work shows nothing. The work calls avanza() now and then and stops when it answers false.
 class Avanzamento
