@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Starts, stops or reports the Firebird server used by the multi-workstation tests.
-#   scripts/fbserver.sh start | stop | status | address
+#   scripts/fbserver.sh start | stop | restart | status | address
+#
+# `restart` stops the instance's server and starts it again on the same instance, keeping its
+# security database (and so a password that a test changed); `start` makes the instance anew.
 #
 # The server is a private instance: its own root folder (the FIREBIRD environment variable of the
 # server process) holding its firebird.conf, its own security database with SYSDBA's password set
@@ -12,11 +15,19 @@
 #   VELKORA_FBSERVER_PORT  the port (default 3051; the installed server keeps 3050)
 #   VELKORA_FBSERVER_DIR   the instance's folder (default /tmp/velkora-fbserver-PORT); it is made
 #                          afresh by every start and must be reachable by user firebird
+#
+# Like an office's server, the instance requires SRP authentication and encrypted connections
+# (AuthServer = Srp, WireCrypt = Required), whatever the engine's defaults are. Only the tests
+# that show velkora-admin finding a weaker server change them:
+#   VELKORA_FBSERVER_AUTH       the AuthServer setting (default Srp)
+#   VELKORA_FBSERVER_WIRECRYPT  the WireCrypt setting (default Required)
 set -euo pipefail
 
 password="quillbark"
 port="${VELKORA_FBSERVER_PORT:-3051}"
 dir="${VELKORA_FBSERVER_DIR:-/tmp/velkora-fbserver-$port}"
+auth="${VELKORA_FBSERVER_AUTH:-Srp}"
+wirecrypt="${VELKORA_FBSERVER_WIRECRYPT:-Required}"
 server=/usr/sbin/firebird
 fblib=/usr/lib/x86_64-linux-gnu/firebird/3.0
 pidfile="$dir/firebird.pid"
@@ -25,6 +36,13 @@ marker="$dir/.velkora-fbserver"
 
 case "$port" in
   '' | *[!0-9]*) echo "fbserver: the port '$port' is not a number" >&2; exit 2 ;;
+esac
+case "$wirecrypt" in
+  Required | Enabled | Disabled) ;;
+  *) echo "fbserver: WireCrypt '$wirecrypt' is not Required, Enabled or Disabled" >&2; exit 2 ;;
+esac
+case "$auth" in
+  '' | *[!A-Za-z_,\ ]*) echo "fbserver: AuthServer '$auth' is not a list of plugin names" >&2; exit 2 ;;
 esac
 
 is_up() { (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; }
@@ -77,6 +95,9 @@ RemoteServicePort = $port
 RemoteBindAddress = 127.0.0.1
 SecurityDatabase = $dir/security3.fdb
 UdfAccess = None
+# Only SRP logins, and only encrypted connections: a client that offers less is refused.
+AuthServer = $auth
+WireCrypt = $wirecrypt
 EOF
   cat >"$dir/databases.conf" <<EOF
 security.db = $dir/security3.fdb
@@ -113,6 +134,24 @@ start() {
     return 1
   fi
   make_instance
+  launch
+}
+
+restart() {
+  stop >/dev/null
+  if [ -L "$dir" ] || [ ! -f "$marker" ] || [ ! -f "$dir/security3.fdb" ]; then
+    echo "fbserver: no instance made by this script in $dir; use start" >&2
+    return 1
+  fi
+  if is_up; then
+    echo "fbserver: another program listens on 127.0.0.1:$port; choose another VELKORA_FBSERVER_PORT" >&2
+    return 1
+  fi
+  launch
+}
+
+# Runs the server of the instance's folder as user firebird and waits until it listens.
+launch() {
   FIREBIRD="$dir" FIREBIRD_LOCK="$dir/lock" \
     start-stop-daemon --start --quiet --background --make-pidfile --pidfile "$pidfile" \
     --chuid firebird:firebird --exec "$server"
@@ -168,8 +207,9 @@ status() {
 case "${1:-}" in
   start) start ;;
   stop) stop ;;
+  restart) restart ;;
   status) status ;;
   # The address the tests reach the server by (VELKORA_TEST_SERVER).
   address) echo "localhost/$port" ;;
-  *) echo "usage: $0 start|stop|status|address" >&2; exit 2 ;;
+  *) echo "usage: $0 start|stop|restart|status|address" >&2; exit 2 ;;
 esac

@@ -6,6 +6,7 @@
 #include "db/SqlLexer.h"
 #include "db/SqlText.h"
 #include "db/Transaction.h"
+#include "storage/ChiaveUfficio.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -411,8 +412,9 @@ QStringList SchemaInstaller::archiviDitta(const QString& programFolder, QStringL
         database.setDatabaseName(nomeDatabase.isEmpty()
                                      ? QDir::toNativeSeparators(userDatabasePath(programFolder))
                                      : nomeDatabase);
+        // Through an office's server with the folder's office key.
         database.params() << QStringLiteral("user_name=SYSDBA")
-                          << QStringLiteral("password=quillbark");
+                          << QStringLiteral("password=") + passwordPredefinita(programFolder);
         database.attach();
         db::Transaction transaction(&database);
         db::Query query(&database, &transaction);

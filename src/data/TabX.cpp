@@ -19,6 +19,7 @@
 #include "services/ModificaRecord.h"
 #include "sessions/HandleFinestra.h"
 #include "storage/ContestoDati.h"
+#include "storage/ChiaveUfficio.h"
 #include "storage/DatabaseLocation.h"
 #include "tabx/ConnessioniGenerali.h"
 #include "tabx/ParametriTabX.h"
@@ -104,9 +105,14 @@ TTabXForm::TTabXForm(QObject* owner, quint8 mode, const platform::Environment& e
         const QString userFolder = programPath(QStringLiteral("user"));
         if (!platform::folderExists(userFolder))
             platform::createFolder(userFolder);
+        // In an office the program folder holds the office key, the password of every
+        // attachment through the server; a refusal has had its own box already.
+        bool accessoRifiutato = false;
         if (!ApriOCreaDatabase(IBDatabaseUser, userFolder + QLatin1Char('/'),
-                               QStringLiteral("user.fdb"), QString(), QString(), ownerWindow(),
-                               messages(), m_environment.drives))
+                               QStringLiteral("user.fdb"), QString(),
+                               passwordPredefinita(m_environment.programFolder), ownerWindow(),
+                               messages(), m_environment.drives, &accessoRifiutato)
+            && !accessoRifiutato)
             messages().error(QStringLiteral("Errore inizializzazione database utenti"),
                              ownerWindow());
         m_unita->script.creaTabellaSeManca(QueryVelkora);

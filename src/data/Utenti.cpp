@@ -31,6 +31,28 @@ void apri(db::Query& query, const QStringList& righe)
 
 } // namespace
 
+bool colonnaEsiste(db::Query& query, const QString& tabella, const QString& colonna)
+{
+    apri(query, {QStringLiteral("SELECT 1 FROM RDB$RELATION_FIELDS WHERE"),
+                 QStringLiteral("(RDB$FIELD_NAME=") + db::quoted(colonna) + QStringLiteral(")AND"),
+                 QStringLiteral("(RDB$RELATION_NAME=") + db::quoted(tabella) + QLatin1Char(')')});
+    return !query.isEmpty();
+}
+
+QStringList leggiNomiUtenti(db::Query& query, FiltroUtenti filtro)
+{
+    QStringList righe{QStringLiteral("SELECT NOMEUTENTE FROM UTENTI")};
+    if (filtro == FiltroUtenti::SoloAttivi
+        && colonnaEsiste(query, QStringLiteral("UTENTI"), QStringLiteral("UTENTEINATTIVO")))
+        righe << QStringLiteral("WHERE (UTENTEINATTIVO IS NULL)OR(UTENTEINATTIVO='0')");
+    righe << QStringLiteral("ORDER BY CODICE");
+    apri(query, righe);
+    QStringList nomi;
+    for (query.first(); !query.eof(); query.next())
+        nomi << query.asString(0);
+    return nomi;
+}
+
 // Declared with the data form (velkora/data/TabX.h), which modules include.
 QStringList LeggiUtentiIni(const QString& programFolder);
 
@@ -57,9 +79,7 @@ void Utenti::CaricaUser(QStringList& lista)
     }
     if (m_modo != 0)
         return;
-    apri(m_query, {QStringLiteral("SELECT NOMEUTENTE FROM UTENTI"), QStringLiteral("ORDER BY CODICE")});
-    for (m_query.first(); !m_query.eof(); m_query.next())
-        lista << m_query.asString(0);
+    lista << leggiNomiUtenti(m_query, FiltroUtenti::Tutti);
 }
 
 bool Utenti::VerificaPasswordUser(const QString& nomeUtente, const QString& password)

@@ -14,6 +14,19 @@ class Query;
 class Transaction;
 } // namespace db
 
+// Which users a list of names holds: every one (the data form's CaricaUser), or only those not
+// marked inactive (UTENTEINATTIVO empty or '0'), the list of the login window, where the table has
+// that column.
+enum class FiltroUtenti { Tutti, SoloAttivi };
+
+// The names of the users in the order of their numbers, read on the query in its transaction
+// (closed and cleared first). One statement for every list of user names.
+QStringList leggiNomiUtenti(db::Query& query, FiltroUtenti filtro);
+
+// Whether the table has the column, read from the system tables on the query in its transaction.
+// The names are compared with the system tables' upper case.
+bool colonnaEsiste(db::Query& query, const QString& tabella, const QString& colonna);
+
 // The users of a data form: listing them, checking a password, finding one by name or by
 // number and reading his company. Mode as the form's ModoUtenti: 0 reads the table UTENTI
 // through the form's query QueryVelkora, 1 the INI files below "NOMIDIT", 3 nothing at all.

@@ -2,8 +2,9 @@
 
 #include "db/DbError.h"
 #include "db/FbClient.h"
+#include "db/InfoBuffer.h"
+#include "db/ParameterBlock.h"
 
-#include <QFile>
 
 #include <algorithm>
 #include <chrono>
@@ -21,41 +22,16 @@ namespace {
 constexpr qsizetype kPezzo = 32000;
 constexpr qsizetype kRisposta = 65000;
 
-void aggiungiTesto1(QByteArray& spb, char tag, const QByteArray& valore)
-{
-    spb += tag;
-    spb += static_cast<char>(std::min<qsizetype>(valore.size(), 255));
-    spb += valore.left(255);
-}
-
-void aggiungiTesto2(QByteArray& spb, char tag, const QByteArray& valore)
-{
-    const auto n = static_cast<quint16>(std::min<qsizetype>(valore.size(), 65535));
-    spb += tag;
-    spb += static_cast<char>(n & 0xff);
-    spb += static_cast<char>(n >> 8);
-    spb += valore.left(n);
-}
-
-void aggiungiIntero(QByteArray& spb, char tag, quint32 valore)
-{
-    spb += tag;
-    for (int i = 0; i < 4; ++i)
-        spb += static_cast<char>((valore >> (8 * i)) & 0xff);
-}
-
 // One attachment to the service manager, detached by its destructor.
 class Servizio
 {
 public:
     Servizio(const QString& nome, const QString& utente, const QString& password)
     {
-        QByteArray spb;
-        spb += static_cast<char>(isc_spb_version);
-        spb += static_cast<char>(isc_spb_current_version);
-        aggiungiTesto1(spb, isc_spb_user_name, utente.toUtf8());
-        aggiungiTesto1(spb, isc_spb_password, password.toUtf8());
-        const QByteArray nome8 = nome.toLocal8Bit();
+        detail::ParameterBlock blocco(detail::ParameterBlock::Kind::ServiceAttach);
+        blocco.text(isc_spb_user_name, utente).text(isc_spb_password, password);
+        const QByteArray spb = blocco.block();
+        const QByteArray nome8 = detail::engineText(nome);
         ISC_STATUS_ARRAY status{};
         isc_service_attach(status, static_cast<unsigned short>(nome8.size()), nome8.constData(),
                            &m_handle, static_cast<unsigned short>(spb.size()), spb.constData());
@@ -86,11 +62,10 @@ public:
         std::vector<char> risposta(16);
         for (int i = 0; i < 6000; ++i) {
             chiedi(QByteArray(), voce, risposta);
-            if (risposta.at(0) != isc_info_svc_running)
+            detail::InfoBuffer lettura(risposta.data(), static_cast<qsizetype>(risposta.size()));
+            if (lettura.atEnd() || lettura.item() != isc_info_svc_running)
                 return; // a service manager that does not tell
-            const quint32 attivo = static_cast<unsigned char>(risposta.at(1)) |
-                                   (static_cast<unsigned char>(risposta.at(2)) << 8);
-            if (attivo == 0)
+            if (lettura.fixed(4) == 0)
                 return;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
@@ -110,51 +85,23 @@ private:
     isc_svc_handle m_handle = 0;
 };
 
-// An unsigned little-endian number of the service's answer. (isc_vax_integer gives a signed
-// value: a piece of 32 KB or more would read as negative.)
-quint32 intero(const char* p, int byte)
-{
-    quint32 v = 0;
-    for (int i = byte - 1; i >= 0; --i)
-        v = (v << 8) | static_cast<unsigned char>(p[i]);
-    return v;
-}
-
-// The answer's item of `byte` bytes of length and its content must lie within the answer.
-void entro(const char* p, int byte, const char* fine)
-{
-    if (fine - p < byte || static_cast<qint64>(intero(p, byte)) > fine - p - byte)
-        throw DbLogicError(QStringLiteral("the backup service's answer is cut short"));
-}
-
-[[noreturn]] void rispostaInattesa(char voce)
+[[noreturn]] void rispostaInattesa(unsigned char voce)
 {
     throw DbLogicError(QStringLiteral("unexpected item %1 in the backup service's answer")
-                           .arg(static_cast<int>(static_cast<unsigned char>(voce))));
-}
-
-// A piece of an answer: two bytes of length, then the bytes; p moves past it.
-QByteArrayView pezzoDi(const char*& p, const char* fine)
-{
-    entro(p, 2, fine);
-    const quint32 n = intero(p, 2);
-    const QByteArrayView pezzo(p + 2, n);
-    p += 2 + n;
-    return pezzo;
+                           .arg(static_cast<int>(voce)));
 }
 
 // Walks the items of one answer of the service. The items that only say "ask again" are handled
-// here; every other item goes to leggiVoce, which reads it (moving p past it) and says whether it
-// asks for another round, or gives nothing for an item it does not know. True when the service
-// has more to say.
+// here; every other item goes to leggiVoce, which reads its value from the answer and says
+// whether it asks for another round, or gives nothing for an item it does not know. True when
+// the service has more to say.
 bool leggiRisposta(const std::vector<char>& risposta,
-                   const std::function<std::optional<bool>(char, const char*&, const char*)>& leggiVoce)
+                   const std::function<std::optional<bool>(unsigned char, detail::InfoBuffer&)>& leggiVoce)
 {
-    const char* p = risposta.data();
-    const char* fine = p + risposta.size();
+    detail::InfoBuffer lettura(risposta.data(), static_cast<qsizetype>(risposta.size()));
     bool ancora = false;
-    while (p < fine && *p != isc_info_end) {
-        const char voce = *p++;
+    while (!lettura.atEnd()) {
+        const unsigned char voce = lettura.item();
         switch (voce) {
         case isc_info_truncated:
         case isc_info_svc_timeout:
@@ -162,7 +109,7 @@ bool leggiRisposta(const std::vector<char>& risposta,
             ancora = true;
             break;
         default: {
-            const std::optional<bool> altro = leggiVoce(voce, p, fine);
+            const std::optional<bool> altro = leggiVoce(voce, lettura);
             if (!altro)
                 rispostaInattesa(voce);
             ancora = ancora || *altro;
@@ -188,23 +135,23 @@ QString BackupService::serviceName() const
 void BackupService::backup(const QString& database, const Scrivi& scrivi) const
 {
     Servizio servizio(serviceName(), m_utente, m_password);
-    QByteArray richiesta;
-    richiesta += static_cast<char>(isc_action_svc_backup);
-    aggiungiTesto2(richiesta, isc_spb_dbname, QFile::encodeName(database));
+    detail::ParameterBlock richiesta(detail::ParameterBlock::Kind::ServiceStart,
+                                     isc_action_svc_backup);
+    richiesta.text(isc_spb_dbname, database);
     // "stdout": the service hands the backup to this process instead of writing a file on its
     // own machine.
-    aggiungiTesto2(richiesta, isc_spb_bkp_file, QByteArrayLiteral("stdout"));
-    servizio.avvia(richiesta);
+    richiesta.bytes(isc_spb_bkp_file, "stdout");
+    servizio.avvia(richiesta.block());
 
     const QByteArray voci(1, static_cast<char>(isc_info_svc_to_eof));
     std::vector<char> risposta(kRisposta);
     for (;;) {
         servizio.chiedi(QByteArray(), voci, risposta);
         const bool ancora = leggiRisposta(
-            risposta, [&](char voce, const char*& p, const char* fine) -> std::optional<bool> {
+            risposta, [&](unsigned char voce, detail::InfoBuffer& lettura) -> std::optional<bool> {
                 if (voce != isc_info_svc_to_eof)
                     return std::nullopt;
-                const QByteArrayView dati = pezzoDi(p, fine);
+                const QByteArrayView dati = lettura.bytes();
                 if (dati.isEmpty())
                     return false;
                 scrivi(dati.data(), dati.size());
@@ -219,13 +166,13 @@ void BackupService::backup(const QString& database, const Scrivi& scrivi) const
 void BackupService::restore(const QString& database, const Leggi& leggi) const
 {
     Servizio servizio(serviceName(), m_utente, m_password);
-    QByteArray richiesta;
-    richiesta += static_cast<char>(isc_action_svc_restore);
-    aggiungiTesto2(richiesta, isc_spb_bkp_file, QByteArrayLiteral("stdin"));
-    aggiungiTesto2(richiesta, isc_spb_dbname, QFile::encodeName(database));
+    detail::ParameterBlock richiesta(detail::ParameterBlock::Kind::ServiceStart,
+                                     isc_action_svc_restore);
+    richiesta.bytes(isc_spb_bkp_file, "stdin");
+    richiesta.text(isc_spb_dbname, database);
     // Create only: an existing file is refused, never replaced.
-    aggiungiIntero(richiesta, isc_spb_options, isc_spb_res_create);
-    servizio.avvia(richiesta);
+    richiesta.integer(isc_spb_options, isc_spb_res_create);
+    servizio.avvia(richiesta.block());
 
     QByteArray voci;
     voci += static_cast<char>(isc_info_svc_stdin);
@@ -238,18 +185,14 @@ void BackupService::restore(const QString& database, const Leggi& leggi) const
         invio.clear();
         quint32 richiesti = 0;
         const bool ancora = leggiRisposta(
-            risposta, [&](char voce, const char*& p, const char* fine) -> std::optional<bool> {
+            risposta, [&](unsigned char voce, detail::InfoBuffer& lettura) -> std::optional<bool> {
                 switch (voce) {
                 case isc_info_svc_stdin:
-                    if (fine - p < 4)
-                        throw DbLogicError(
-                            QStringLiteral("the backup service's answer is cut short"));
-                    richiesti = intero(p, 4);
-                    p += 4;
+                    richiesti = lettura.fixed(4);
                     return false;
                 case isc_info_svc_line:
                     // The service's own lines of progress: nothing to keep.
-                    return !pezzoDi(p, fine).isEmpty();
+                    return !lettura.bytes().isEmpty();
                 default:
                     return std::nullopt;
                 }
@@ -258,7 +201,9 @@ void BackupService::restore(const QString& database, const Leggi& leggi) const
             const qsizetype quanti =
                 leggi(pezzo.data(), std::min<qsizetype>(richiesti, kPezzo));
             // An empty piece tells the service the stream has ended.
-            aggiungiTesto2(invio, isc_info_svc_line, QByteArray(pezzo.data(), quanti));
+            detail::ParameterBlock dati(detail::ParameterBlock::Kind::ServiceSend);
+            dati.bytes(isc_info_svc_line, QByteArrayView(pezzo.data(), quanti));
+            invio = dati.block();
             continue;
         }
         if (!ancora)

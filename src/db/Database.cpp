@@ -3,6 +3,7 @@
 #include "db/ConnectionRef.h"
 #include "db/DbError.h"
 #include "db/FbClient.h"
+#include "db/ParameterBlock.h"
 #include "db/SqlText.h"
 #include "db/Transaction.h"
 #include "platform/NetworkProbe.h"
@@ -15,8 +16,6 @@
 #include <mutex>
 
 namespace velkora::db {
-
-using platform::toCp1252;
 
 namespace {
 
@@ -60,35 +59,100 @@ void requireServerAnswers(const QString& databaseName)
     throw error;
 }
 
-void appendDpb(QByteArray& dpb, char tag, const QByteArray& value)
-{
-    dpb.append(tag);
-    dpb.append(static_cast<char>(std::min<qsizetype>(value.size(), 255)));
-    dpb.append(value.left(255));
-}
-
-// Builds the attachment parameter block from lines "name=value".
+// The attachment parameter block from lines "name=value", with the dialect.
 QByteArray buildDpb(const QStringList& params, int dialect)
 {
-    QByteArray dpb;
-    dpb.append(static_cast<char>(isc_dpb_version1));
+    detail::ParameterBlock dpb(detail::ParameterBlock::Kind::Attach);
     for (const QString& line : params) {
         const qsizetype eq = line.indexOf(QLatin1Char('='));
         const QString name = (eq < 0 ? line : line.left(eq)).trimmed().toLower();
-        const QByteArray value = toCp1252(eq < 0 ? QString() : line.mid(eq + 1));
+        const QString value = eq < 0 ? QString() : line.mid(eq + 1);
         if (name == QLatin1String("user_name"))
-            appendDpb(dpb, isc_dpb_user_name, value);
+            dpb.text(isc_dpb_user_name, value);
         else if (name == QLatin1String("password"))
-            appendDpb(dpb, isc_dpb_password, value);
+            dpb.text(isc_dpb_password, value);
         else if (name == QLatin1String("lc_ctype"))
-            appendDpb(dpb, isc_dpb_lc_ctype, value);
+            dpb.text(isc_dpb_lc_ctype, value);
         else if (name == QLatin1String("sql_role_name"))
-            appendDpb(dpb, isc_dpb_sql_role_name, value);
+            dpb.text(isc_dpb_sql_role_name, value);
+        else if (name == QLatin1String("config"))
+            // The client's settings for this attachment alone, in the form of its configuration
+            // file ("WireCrypt = Required").
+            dpb.text(isc_dpb_config, value);
     }
-    dpb.append(static_cast<char>(isc_dpb_sql_dialect));
-    dpb.append(static_cast<char>(1));
-    dpb.append(static_cast<char>(dialect));
-    return dpb;
+    dpb.integer(isc_dpb_sql_dialect, dialect);
+    return dpb.block();
+}
+
+// The text of a value in a line of CREATE DATABASE: between single or double quotes (a doubled
+// quote standing for one), or a bare word.
+QString createValue(const QString& value)
+{
+    const QString v = value.trimmed();
+    if (v.size() >= 2 && (v.front() == QLatin1Char('\'') || v.front() == QLatin1Char('"'))
+        && v.back() == v.front()) {
+        const QString quote(v.front());
+        return v.mid(1, v.size() - 2).replace(quote + quote, quote);
+    }
+    return v;
+}
+
+// The block that creates a database from the lines of CREATE DATABASE its callers give (USER,
+// PASSWORD, PAGE_SIZE, DEFAULT CHARACTER SET), with the connection's own parameters and dialect
+// first; a line it does not know is refused, not dropped.
+QByteArray buildCreateDpb(const QStringList& params, int dialect, const QStringList& createLines)
+{
+    QStringList lines = params;
+    int pageSize = 0;
+    QString charset;
+    for (const QString& raw : createLines) {
+        const QString line = raw.trimmed();
+        if (line.isEmpty())
+            continue;
+        const qsizetype space = line.indexOf(QLatin1Char(' '));
+        const QString keyword = (space < 0 ? line : line.left(space)).toUpper();
+        const QString rest = space < 0 ? QString() : line.mid(space + 1).trimmed();
+        if (keyword == QLatin1String("USER")) {
+            lines << QStringLiteral("user_name=") + createValue(rest);
+        } else if (keyword == QLatin1String("PASSWORD")) {
+            lines << QStringLiteral("password=") + createValue(rest);
+        } else if (keyword == QLatin1String("PAGE_SIZE")) {
+            bool number = false;
+            pageSize = createValue(rest.startsWith(QLatin1Char('=')) ? rest.mid(1) : rest).toInt(&number);
+            if (!number)
+                throw DbLogicError(QStringLiteral("a page size that is not a number: ") + raw);
+        } else if (keyword == QLatin1String("DEFAULT")
+                   && rest.startsWith(QLatin1String("CHARACTER SET "), Qt::CaseInsensitive)) {
+            charset = createValue(rest.mid(14));
+        } else {
+            throw DbLogicError(QStringLiteral("a line of CREATE DATABASE that is not known: ") + raw);
+        }
+    }
+    // The later user and password (those of the lines) win over the connection's.
+    detail::ParameterBlock dpb(detail::ParameterBlock::Kind::Attach);
+    QString user;
+    QString password;
+    for (const QString& line : lines) {
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        const QString name = (eq < 0 ? line : line.left(eq)).trimmed().toLower();
+        const QString value = eq < 0 ? QString() : line.mid(eq + 1);
+        if (name == QLatin1String("user_name"))
+            user = value;
+        else if (name == QLatin1String("password"))
+            password = value;
+        else if (name == QLatin1String("lc_ctype"))
+            dpb.text(isc_dpb_lc_ctype, value);
+    }
+    if (!user.isEmpty())
+        dpb.text(isc_dpb_user_name, user);
+    if (!password.isEmpty())
+        dpb.text(isc_dpb_password, password);
+    if (pageSize > 0)
+        dpb.integer(isc_dpb_page_size, pageSize);
+    if (!charset.isEmpty())
+        dpb.text(isc_dpb_set_db_charset, charset);
+    dpb.integer(isc_dpb_sql_dialect, dialect);
+    return dpb.block();
 }
 
 // A local database path must name a regular file, or nothing yet when a database is created
@@ -183,7 +247,7 @@ void Database::attach()
     requireServerAnswers(m_name);
     requireRegularFile(m_name, false);
     ISC_STATUS_ARRAY status;
-    const QByteArray name = toCp1252(m_name);
+    const QByteArray name = detail::engineText(m_name);
     const QByteArray dpb = buildDpb(m_params, m_dialect);
     isc_db_handle handle = 0;
     isc_attach_database(status, static_cast<short>(name.size()), name.constData(), &handle,
@@ -294,16 +358,18 @@ void Database::create(const QStringList& createLines)
         throw DbLogicError(QStringLiteral("create on an attached database"));
     requireServerAnswers(m_name);
     requireRegularFile(m_name, true);
-    QString statement = QStringLiteral("CREATE DATABASE ") + quoted(m_name) + QLatin1Char(' ');
-    for (const QString& line : createLines)
-        statement += line + QStringLiteral("\r\n");
-    const QByteArray sql = toCp1252(statement);
+    const QByteArray name = detail::engineText(m_name);
+    const QByteArray dpb = buildCreateDpb(m_params, m_dialect, createLines);
     ISC_STATUS_ARRAY status;
     isc_db_handle handle = 0;
-    isc_tr_handle tr = 0;
-    isc_dsql_execute_immediate(status, &handle, &tr, detail::sqlLength(sql), sql.constData(),
-                               static_cast<unsigned short>(m_dialect), nullptr);
-    detail::check(status);
+    isc_create_database(status, static_cast<short>(name.size()), name.constData(), &handle,
+                        static_cast<short>(dpb.size()), dpb.constData(), 0);
+    try {
+        detail::check(status);
+    } catch (DbError& error) {
+        error.setDatabase(m_name, true);
+        throw;
+    }
     m_handle = handle;
     ++m_generation;
 }

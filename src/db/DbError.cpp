@@ -29,6 +29,18 @@ constexpr long kLostConnectionCodes[] = {
     335544856L, // att_shutdown: connection shutdown
 };
 
+// Engine codes of a server that refuses the attach: login (user name and password not defined),
+// login_error (an authentication method the server does not accept), and the wire encryption
+// levels of client and server that do not match.
+constexpr long kAccessRefusedCodes[] = {
+    335544472L, // login
+    335545106L, // login_error
+    335545064L, // wirecrypt_incompatible
+    335545065L, // miss_wirecrypt
+    335545066L, // wirecrypt_key
+    335545067L, // wirecrypt_plugin
+};
+
 // Engine codes of an attach that found a file but could not use it.
 constexpr long kIoError = 335544344L;        // I/O error during an operation on the file
 constexpr long kNoPrivilege = 335544352L;    // no permission for read-write access to database
@@ -101,6 +113,11 @@ bool DbError::isLockConflict() const
 bool DbError::isConnectionLost() const
 {
     return anyOf(*this, kLostConnectionCodes);
+}
+
+bool DbError::isAccessRefused() const
+{
+    return anyOf(*this, kAccessRefusedCodes);
 }
 
 namespace {
@@ -198,6 +215,16 @@ platform::FailureText DbError::describe() const
                   .arg(server);
         return {where + QStringLiteral(": l'operazione non è stata completata. Controllare il "
                                        "collegamento e riprovare."),
+                m_message};
+    }
+    if (isAccessRefused()) {
+        const QString server = serverOf(m_databaseName);
+        return {(server.isEmpty() ? QStringLiteral("Il database non ha accettato l'accesso")
+                                  : QStringLiteral("Il server del database \"%1\" non ha accettato "
+                                                   "l'accesso").arg(server))
+                    + QStringLiteral(": la password (la chiave dell'ufficio) manca o non è quella "
+                                     "del server, oppure il server chiede un'autenticazione o una "
+                                     "cifratura del collegamento che questo programma non usa."),
                 m_message};
     }
     if (m_opening) {

@@ -4,6 +4,7 @@
 #include "db/DbError.h"
 #include "db/Decimal.h"
 #include "db/FbClient.h"
+#include "db/InfoBuffer.h"
 #include "db/SqlLexer.h"
 #include "db/SqlText.h"
 #include "db/Transaction.h"
@@ -497,10 +498,10 @@ struct Query::Statement
         ISC_STATUS_ARRAY status;
         isc_dsql_sql_info(status, &handle, sizeof typeItem, typeItem, sizeof info, info);
         detail::check(status);
-        if (info[0] != isc_info_sql_stmt_type)
+        detail::InfoBuffer answer(info, sizeof info);
+        if (answer.atEnd() || answer.item() != isc_info_sql_stmt_type)
             return 0;
-        const short len = static_cast<short>(isc_vax_integer(info + 1, 2));
-        return static_cast<int>(isc_vax_integer(info + 3, len));
+        return static_cast<int>(answer.integer());
     }
 
     // Output buffers, laid out once per prepared statement.
@@ -948,16 +949,14 @@ int Query::rowsAffected()
     ISC_STATUS_ARRAY status;
     isc_dsql_sql_info(status, &m_statement->handle, sizeof items, items, sizeof buffer, buffer);
     detail::check(status);
-    int total = 0;
-    if (buffer[0] != isc_info_sql_records)
+    detail::InfoBuffer answer(buffer, sizeof buffer);
+    if (answer.atEnd() || answer.item() != isc_info_sql_records)
         return 0;
-    const char* p = buffer + 3;
-    while (*p != isc_info_end) {
-        const char item = *p++;
-        const short len = static_cast<short>(isc_vax_integer(p, 2));
-        p += 2;
-        const long count = isc_vax_integer(p, len);
-        p += len;
+    detail::InfoBuffer records = answer.nested();
+    int total = 0;
+    while (!records.atEnd()) {
+        const unsigned char item = records.item();
+        const std::int64_t count = records.integer();
         if (item == isc_info_req_insert_count || item == isc_info_req_update_count
             || item == isc_info_req_delete_count)
             total += static_cast<int>(count);

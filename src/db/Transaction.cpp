@@ -3,6 +3,7 @@
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "db/FbClient.h"
+#include "db/ParameterBlock.h"
 
 namespace velkora::db {
 
@@ -28,7 +29,7 @@ QByteArray buildTpb(const QStringList& params)
         {"isc_tpb_write", isc_tpb_write},
         {"isc_tpb_autocommit", isc_tpb_autocommit},
     };
-    QByteArray tpb;
+    detail::ParameterBlock tpb(detail::ParameterBlock::Kind::Transaction);
     for (const QString& raw : params) {
         const QString p = raw.trimmed().toLower();
         if (p.isEmpty())
@@ -36,7 +37,7 @@ QByteArray buildTpb(const QStringList& params)
         bool known = false;
         for (const Name& n : kNames) {
             if (p == QLatin1String(n.text)) {
-                tpb.append(n.code);
+                tpb.tag(static_cast<unsigned char>(n.code));
                 known = true;
                 break;
             }
@@ -44,9 +45,7 @@ QByteArray buildTpb(const QStringList& params)
         if (!known)
             throw DbLogicError(QStringLiteral("unknown transaction parameter: ") + raw);
     }
-    if (!tpb.isEmpty())
-        tpb.prepend(static_cast<char>(isc_tpb_version3));
-    return tpb;
+    return tpb.block();
 }
 
 } // namespace

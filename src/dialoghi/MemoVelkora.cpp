@@ -98,7 +98,7 @@ QString TMemoVelkoraForm::testo() const
 void TMemoVelkoraForm::ButtonOkClick()
 {
     const QString typed = testo();
-    const QString text = senzaApostrofi(typed);
+    const QString text = togliApostrofi(typed);
     if (text != typed)
         MemoTesto->setPlainText(text);
 

@@ -36,7 +36,7 @@ QString leggiTestoParametri(db::Query& query, qint32 utente)
     return query.asString(0);
 }
 
-QString senzaApostrofi(QString testo)
+QString togliApostrofi(QString testo)
 {
     testo.remove(QLatin1Char('\''));
     return testo;

@@ -23,8 +23,9 @@ class MessageService;
 // error is thrown to the caller.
 QString leggiTestoParametri(db::Query& query, qint32 utente);
 
-// The text without single quotes: the editor keeps them out of everything it stores.
-QString senzaApostrofi(QString testo);
+// The text without single quotes: the parameter editor keeps them out of everything it stores.
+// (The TABX parameters keep theirs as the acute accent instead: apostrofiInAccento in tabx/.)
+QString togliApostrofi(QString testo);
 
 // Stores the text in UTENTI.VELKORA exactly as given (the empty text stays empty, not NULL) and
 // commits. The text goes through a bound parameter, since a parameter set can be far longer than

@@ -1,8 +1,8 @@
 #include "shell/BaseMain.h"
 
 #include "data/TabX.h"
+#include "data/Utenti.h"
 #include "db/DbError.h"
-#include "db/SqlText.h"
 #include "db/TransactionGuard.h"
 #include "menu/NavigationBar.h"
 #include "platform/DateFormat.h"
@@ -317,40 +317,21 @@ void TBaseMainForm::FormCreate()
 void TBaseMainForm::leggiUtentiESonda()
 {
     // 8-9. The user list, leaving out inactive users where the column exists.
-    const bool inattivi = probeColumn(QStringLiteral("UTENTEINATTIVO"), QStringLiteral("UTENTI"));
-    QueryAux.close();
-    QueryAux.clear();
-    QueryAux.add(QStringLiteral("SELECT NOMEUTENTE FROM UTENTI"));
-    if (inattivi)
-        QueryAux.add(QStringLiteral("WHERE (UTENTEINATTIVO IS NULL)OR(UTENTEINATTIVO='0')"));
-    QueryAux.add(QStringLiteral("ORDER BY CODICE"));
-    QueryAux.open();
+    const QStringList nomi = leggiNomiUtenti(QueryAux, FiltroUtenti::SoloAttivi);
     {
         // Filling the list is no choice of the user: no change event while it fills.
         const QSignalBlocker quiet(ComboUtenti);
-        for (QueryAux.first(); !QueryAux.eof(); QueryAux.next())
-            ComboUtenti->addItem(QueryAux.asString(0));
+        ComboUtenti->addItems(nomi);
         ComboUtenti->setCurrentIndex(-1);
     }
 
     // 10-11. The call log records window handles only when it has both window columns.
-    if (!probeColumn(QStringLiteral("HANDLEFINESTRA"), QStringLiteral("NORVILOGFUNZ")))
+    const QString log = QStringLiteral("NORVILOGFUNZ");
+    if (!colonnaEsiste(QueryAux, log, QStringLiteral("HANDLEFINESTRA")))
         LogFinestre = false;
-    if (LogFinestre && !probeColumn(QStringLiteral("IDFINESTRA"), QStringLiteral("NORVILOGFUNZ")))
+    if (LogFinestre && !colonnaEsiste(QueryAux, log, QStringLiteral("IDFINESTRA")))
         LogFinestre = false;
-    m_logVoci = probeColumn(QStringLiteral("MENU"), QStringLiteral("NORVILOGFUNZ"));
-}
-
-bool TBaseMainForm::probeColumn(const QString& field, const QString& relation)
-{
-    // The names are fixed texts of this program, compared with the system tables' upper case.
-    QueryAux.close();
-    QueryAux.clear();
-    QueryAux.add(QStringLiteral("SELECT * FROM RDB$RELATION_FIELDS WHERE"));
-    QueryAux.add(QStringLiteral("(RDB$FIELD_NAME=") + db::quoted(field) + QStringLiteral(")AND"));
-    QueryAux.add(QStringLiteral("(RDB$RELATION_NAME=") + db::quoted(relation) + QLatin1Char(')'));
-    QueryAux.open();
-    return !QueryAux.isEmpty();
+    m_logVoci = colonnaEsiste(QueryAux, log, QStringLiteral("MENU"));
 }
 
 void TBaseMainForm::mostraStatoLogin()

@@ -282,7 +282,6 @@ private:
     // use, once, and tells that the start is done.
     void avvia();
     void leggiUtentiESonda();
-    bool probeColumn(const QString& field, const QString& relation);
     void riposizionaControlli();
 
     platform::Environment m_environment;

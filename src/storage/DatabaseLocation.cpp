@@ -1,11 +1,11 @@
 #include "storage/DatabaseLocation.h"
 
+#include "storage/DatiIni.h"
 #include "storage/ServerPrompt.h"
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "db/SqlText.h"
 #include "platform/FileSystem.h"
-#include "platform/IniFile.h"
 #include "platform/MessageService.h"
 
 #include <QDir>
@@ -16,13 +16,6 @@
 namespace velkora {
 
 namespace {
-
-const QString kConfig = QStringLiteral("CONFIG");
-
-QString datiIni(const QString& cartella)
-{
-    return cartella + QStringLiteral("dati.ini");
-}
 
 // A path of this system ("/srv/velkora/user/"), not one of the workstations' drive or network
 // forms.
@@ -39,6 +32,20 @@ void spiegaFileNonAperto(const std::optional<db::DbError>& errore, QWidget* owne
 {
     if (!errore)
         return;
+    if (errore->isAccessRefused()) {
+        // The server is there and answers, but not to this machine: its key is missing or old,
+        // or it asks for more than this client offers. The administrator's command mends it.
+        const platform::FailureText testo = errore->describe();
+        const QString server = db::serverOf(errore->databaseName());
+        messages.error(testo.message
+                           + QStringLiteral(" Chiedere all'amministratore di preparare di nuovo "
+                                            "questa postazione con \"velkora-admin postazione "
+                                            "CARTELLA %1 CHIAVE\" (la cartella di questa "
+                                            "postazione e la chiave dell'ufficio del server).")
+                                 .arg(server.isEmpty() ? QStringLiteral("SERVER") : server),
+                       testo.detail, owner);
+        return;
+    }
     switch (errore->fileProblem()) {
     case db::DbError::FileProblem::NotADatabase:
     case db::DbError::FileProblem::InUse:
@@ -93,10 +100,10 @@ PercorsoCondivisione PercorsoDaCondivisione(const QString& cartellaDiRete,
 ServerDaIni LeggiServerDaIni(const QString& cartella, QWidget* owner,
                              platform::MessageService& messages)
 {
-    platform::IniFile ini(datiIni(cartella));
+    const DatiIni dati = leggiDatiIni(fileDatiIni(cartella));
     ServerDaIni out;
-    out.nomeServer = ini.readString(kConfig, QStringLiteral("Nome Server"));
-    out.letteraDisco = ini.readString(kConfig, QStringLiteral("Lettera Disco Server"));
+    out.nomeServer = dati.nomeServer;
+    out.letteraDisco = dati.letteraDisco;
     if (!out.nomeServer.isEmpty())
         return out;
 
@@ -112,9 +119,7 @@ ServerDaIni LeggiServerDaIni(const QString& cartella, QWidget* owner,
     if (risposta) {
         out.nomeServer = risposta->nomeServer;
         out.letteraDisco = risposta->letteraDisco;
-        ini.writeString(kConfig, QStringLiteral("Nome Server"), out.nomeServer);
-        if (!out.letteraDisco.isEmpty())
-            ini.writeString(kConfig, QStringLiteral("Lettera Disco Server"), out.letteraDisco);
+        scriviServerDatiIni(fileDatiIni(cartella), out.nomeServer, out.letteraDisco);
     }
     return out;
 }
@@ -158,9 +163,12 @@ bool ConnettiOCrea(db::Database& connection, const QString& percorso, const QStr
         connection.attach();
         return true;
     } catch (const db::DbError& error) {
-        // Not there or not reachable: try to create it below.
         if (attachError)
             attachError->emplace(error);
+        // A server that refuses this machine would refuse a creation too: nothing is tried.
+        if (error.isAccessRefused())
+            return false;
+        // Not there or not reachable: try to create it below.
     }
     try {
         connection.setSqlDialect(3);
@@ -179,27 +187,31 @@ bool ConnettiOCrea(db::Database& connection, const QString& percorso, const QStr
 
 bool ApriOCreaDatabase(db::Database& connection, const QString& cartella, const QString& file,
                        const QString& utente, const QString& password, QWidget* owner,
-                       platform::MessageService& messages, const platform::DriveMap& drives)
+                       platform::MessageService& messages, const platform::DriveMap& drives,
+                       bool* accessoRifiutato)
 {
     const QString nomeFile = file.isEmpty() ? QStringLiteral("archivio.fdb") : file;
     QString base = cartella;
-    platform::IniFile ini(datiIni(cartella));
+    const DatiIni dati = leggiDatiIni(fileDatiIni(cartella));
     std::optional<db::DbError> errore;
+    if (accessoRifiutato)
+        *accessoRifiutato = false;
     // Each attempt that fails on a file it found says why before the next step.
     auto connetti = [&](const QString& percorso, const QString& server, const QString& lettera,
                         const platform::DriveMap& mappa) {
         const bool ok = ConnettiOCrea(connection, percorso, server, lettera, utente, password,
                                       messages, mappa, &errore, owner);
-        if (!ok)
+        if (!ok) {
             spiegaFileNonAperto(errore, owner, messages);
+            if (accessoRifiutato && errore && errore->isAccessRefused())
+                *accessoRifiutato = true;
+        }
         return ok;
     };
 
-    if (!ini.readString(kConfig, QStringLiteral("PercorsoDatabase")).isEmpty()) {
+    if (!dati.percorsoDatabase.isEmpty()) {
         // Named-pipe form: \\server\folder as the server sees it; no other route is tried.
-        const QString server = ini.readString(kConfig, QStringLiteral("Nome Server"));
-        const QString percorso = ini.readString(kConfig, QStringLiteral("PercorsoDatabase"));
-        base = QStringLiteral("\\\\") + server + QLatin1Char('\\') + percorso;
+        base = QStringLiteral("\\\\") + dati.nomeServer + QLatin1Char('\\') + dati.percorsoDatabase;
         if (!base.endsWith(QLatin1Char('\\')))
             base += QLatin1Char('\\');
         return connetti(base + nomeFile, QString(), QString(), platform::DriveMap());
@@ -209,15 +221,13 @@ bool ApriOCreaDatabase(db::Database& connection, const QString& cartella, const 
     bool condivisoConNome = false;
     if (cartella.contains(QLatin1String("\\\\"))) {
         const PercorsoCondivisione p = PercorsoDaCondivisione(
-            cartella, ini.readString(kConfig, QStringLiteral("Percorso Nel Server")), messages,
-            owner);
+            cartella, dati.percorsoNelServer, messages, owner);
         base = p.percorso;
         stop = p.stop;
         condivisoConNome = p.condivisoConNome;
     }
     // A workstation whose dati.ini names the server goes there directly (see the declaration).
-    const bool soloServer = isLocalPath(cartella)
-                            && !ini.readString(kConfig, QStringLiteral("Nome Server")).isEmpty();
+    const bool soloServer = isLocalPath(cartella) && !dati.nomeServer.isEmpty();
     bool connected = false;
     if (!stop && !soloServer) {
         connected = connetti(base + nomeFile, QString(), QString(), platform::DriveMap());
@@ -278,7 +288,7 @@ QString NomeSulServerDegliUtenti(const QString& nomeDatabaseUtenti, const QStrin
 
     // A "dati.ini" beside the file on the workstation keeps deciding where the file is.
     const QString locale = cartella + QLatin1Char('/') + relativo;
-    if (QFileInfo::exists(QFileInfo(locale).dir().filePath(QStringLiteral("dati.ini"))))
+    if (QFileInfo::exists(fileDatiIni(QFileInfo(locale).path())))
         return {};
 
     if (sulServer.contains(QLatin1Char('\\')))

@@ -22,7 +22,9 @@ class MessageService;
 // follow the rules of the workstations the suite runs on: a network folder is
 // "\\server\share\rest\", a database on a server is "server:path".
 
-// The user name and password of the suite when a caller gives none.
+// The user name and password of the suite when a caller gives none. In an office the password is
+// the office key instead (see ChiaveUfficio.h); this one serves the embedded engine of a single
+// workstation and the private test server.
 inline constexpr const char* kDefaultUser = "SYSDBA";
 inline constexpr const char* kDefaultPassword = "quillbark";
 
@@ -68,7 +70,7 @@ QString NomeDatabaseSuServer(const QString& percorso, const QString& nomeServer,
                              const platform::DriveMap& drives = platform::DriveMap());
 
 // Attaches the connection to the database at the path, or creates it there when the attach
-// fails. True when attached afterwards. When attachError is given, it receives the failure of the
+// fails (but not when a server refused the attach: it would refuse the creation too). True when attached afterwards. When attachError is given, it receives the failure of the
 // attach (also when the creation then succeeds), so the caller can say why an existing file could
 // not be opened. The box of a creation comes over the owner window when one is given.
 bool ConnettiOCrea(db::Database& connection, const QString& percorso, const QString& nomeServer,
@@ -89,11 +91,14 @@ bool ConnettiOCrea(db::Database& connection, const QString& percorso, const QStr
 //
 // A file that exists but cannot be opened (not a database or damaged, held by another program,
 // no permission) is named in an error box with the reason, before anything else is tried or
-// asked.
+// asked. A server that refuses the attach (a workstation without the office key, or with an old
+// one) gets one box saying what to run, nothing is created, and `accessoRifiutato` (when given)
+// is set, so the caller adds no box of its own.
 bool ApriOCreaDatabase(db::Database& connection, const QString& cartella, const QString& file,
                        const QString& utente, const QString& password, QWidget* owner,
                        platform::MessageService& messages,
-                       const platform::DriveMap& drives = platform::DriveMap());
+                       const platform::DriveMap& drives = platform::DriveMap(),
+                       bool* accessoRifiutato = nullptr);
 
 // The name a database file of the program folder is attached by when the user database is
 // reached through a server: the same server, at the same place below the server's program

@@ -7,6 +7,8 @@
 #include "db/DbError.h"
 #include "platform/MessageService.h"
 #include "storage/ContestoDati.h"
+#include "storage/ChiaveUfficio.h"
+#include "storage/DatiIni.h"
 #include "storage/DatabaseLocation.h"
 #include "tabx/ParametriTabX.h"
 
@@ -30,18 +32,23 @@ QString ConnessioniGenerali::NomeDatabaseSulServer(const QString& percorso) cons
                                     m_contesto.ambiente().programFolder, percorso);
 }
 
+QString ConnessioniGenerali::password() const
+{
+    return passwordPredefinita(m_contesto.ambiente().programFolder);
+}
+
 bool ConnessioniGenerali::EsisteDatabase(const QString& percorso)
 {
     const QString sulServer = NomeDatabaseSulServer(percorso);
     if (sulServer.isEmpty()) {
         // On this workstation's disk, or reached through the "dati.ini" beside it.
         const QFileInfo file(percorso);
-        return file.exists() || QFileInfo::exists(file.dir().filePath(QStringLiteral("dati.ini")));
+        return file.exists() || QFileInfo::exists(fileDatiIni(file.path()));
     }
     db::Database prova;
     prova.setDatabaseName(sulServer);
     prova.params() = QStringList{QStringLiteral("user_name=") + QString::fromLatin1(kDefaultUser),
-                                 QStringLiteral("password=") + QString::fromLatin1(kDefaultPassword)};
+                                 QStringLiteral("password=") + password()};
     try {
         prova.attach();
         return true;
@@ -60,7 +67,7 @@ void ConnessioniGenerali::connetti(db::Database& connessione, const QString& nom
         // The user database is on a server and the file is one of the program folder: the same
         // server holds it, and the workstation's disk is never used for it.
         std::optional<db::DbError> errore;
-        if (!ConnettiOCrea(connessione, sulServer, QString(), QString(), QString(), QString(),
+        if (!ConnettiOCrea(connessione, sulServer, QString(), QString(), QString(), password(),
                            m_contesto.messaggi(), m_contesto.ambiente().drives, &errore))
             m_contesto.messaggi().error(QStringLiteral("Errore apertura archivio"),
                              errore ? sulServer + QLatin1Char('\n') + errore->message() : sulServer,
@@ -74,7 +81,7 @@ void ConnessioniGenerali::connetti(db::Database& connessione, const QString& nom
         fine = std::max(fine, percorso.lastIndexOf(separatore));
     const QString cartella = percorso.left(fine + 1);
     const QString file = percorso.mid(fine + 1);
-    if (!ApriOCreaDatabase(connessione, cartella, file, QString(), QString(), m_contesto.finestra(),
+    if (!ApriOCreaDatabase(connessione, cartella, file, QString(), password(), m_contesto.finestra(),
                            m_contesto.messaggi(), m_contesto.ambiente().drives))
         m_contesto.messaggi().error(QStringLiteral("Errore apertura archivio"), percorso, m_contesto.finestra());
 }

@@ -30,6 +30,9 @@ public:
     bool EsisteDatabase(const QString& percorso);
 
 private:
+    // The office key when the program folder holds one, else the suite's default.
+    QString password() const;
+
     ParametriTabX& m_parametri;
     const db::Database& m_databaseUtenti;
     const ContestoDati& m_contesto;

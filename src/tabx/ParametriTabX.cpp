@@ -48,9 +48,9 @@ namespace {
 
 const QString kTipoTabX = QStringLiteral("TBX");
 
-// Texts and memos are stored with their apostrophes turned into the acute accent, as the suite's
-// other programs read them back.
-QString senzaApostrofi(const QString& testo)
+// Texts and memos of the TABX parameters are stored with their apostrophes turned into the acute
+// accent, as the suite's other programs read them back.
+QString apostrofiInAccento(const QString& testo)
 {
     QString out = testo;
     out.replace(QLatin1Char('\''), QChar(0x00B4));
@@ -150,7 +150,7 @@ QString valoreOppureNull(const QString& testo, const QString& scritto)
 bool ParametriTabX::scrivi(db::Query& query, const QString& memo, const QString& errore)
 {
     if (!memo.isEmpty())
-        query.setParam(QStringLiteral("MEMO"), senzaApostrofi(memo));
+        query.setParam(QStringLiteral("MEMO"), apostrofiInAccento(memo));
     try {
         query.execSql();
         m_transazione.commit();
@@ -299,7 +299,7 @@ bool ParametriTabX::AggiungiParametroInTabX(const QString& progetto, const QStri
     query.add(QStringLiteral("'TBX',"));
     query.add(db::quoted(nome) + QLatin1Char(','));
     query.add(valoreOppureNull(numero, scritti->numero));
-    query.add(valoreOppureNull(testo, senzaApostrofi(testo)));
+    query.add(valoreOppureNull(testo, apostrofiInAccento(testo)));
     query.add(valoreOppureNull(data, scritti->data));
     query.add(memo.isEmpty() ? QStringLiteral("NULL,") : QStringLiteral(":MEMO,"));
     query.add(valoreOppureNull(livello1, livello1));
@@ -326,7 +326,7 @@ bool ParametriTabX::ScriviParametroInTabX(const QString& progetto, const QString
                   ? QStringLiteral("NUMERO=NULL,")
                   : QStringLiteral("NUMERO=") + db::quoted(scritti->numero) + QLatin1Char(','));
     query.add(testo.isEmpty() ? QStringLiteral("TESTO=NULL,")
-                              : QStringLiteral("TESTO=") + db::quoted(senzaApostrofi(testo)) +
+                              : QStringLiteral("TESTO=") + db::quoted(apostrofiInAccento(testo)) +
                                     QLatin1Char(','));
     query.add(data.isEmpty()
                   ? QStringLiteral("DATA=NULL,")

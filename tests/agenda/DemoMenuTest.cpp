@@ -8,6 +8,7 @@
 #include "platform/DynamicLibrary.h"
 #include "support/ProgramFolder.h"
 #include "support/TestDatabase.h"
+#include "support/VociDemo.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -30,6 +31,7 @@ TEST(DemoMenu, EveryLeafAndQuickItemOpensAFunctionOfAShippedLibrary)
                                                                      + data::SchemaInstaller::demoSql());
     db::Database database;
     test::attach(database, folder.userDatabase());
+    test::installaVociDemo(database);
     db::Transaction transaction(&database);
     db::Query query(&database, &transaction);
     // Leaves are the entries without children that are not separators; quick items count

@@ -767,7 +767,7 @@ protected:
 
 // A new item keyed by the generator, its price typed with the decimal comma, kept to the last
 // decimal through the save, the print and the export; the export read back by a CSV reader as a
-// spreadsheet would read it.
+// spreadsheet would read it, the semicolon of the description inside its field.
 TEST_F(ArticoliTest, ANewItemKeepsItsExactPriceThroughSavePrintAndExport)
 {
     ASSERT_TRUE(installaVorp());
@@ -779,7 +779,7 @@ TEST_F(ArticoliTest, ANewItemKeepsItsExactPriceThroughSavePrintAndExport)
 
     pulsante(w, "ButtonNuovo")->click();
     EXPECT_EQ(w->findChild<QLabel*>(QStringLiteral("LabelCodice"))->text(), QStringLiteral("3"));
-    scrivi(campo(w, "DESCRIZIONE"), QStringLiteral("Tè verde di Niccolò"));
+    scrivi(campo(w, "DESCRIZIONE"), QStringLiteral("Tè verde; di Niccolò"));
     scrivi(campo(w, "PREZZO"), QStringLiteral("1234567890,1234"));
     scrivi(campo(w, "ALIQUOTAIVA"), QStringLiteral("22"));
     scrivi(campo(w, "GIACENZA"), QStringLiteral("0,001"));
@@ -789,19 +789,19 @@ TEST_F(ArticoliTest, ANewItemKeepsItsExactPriceThroughSavePrintAndExport)
     EXPECT_EQ(colonna(QStringLiteral("ARTICOLI"), QStringLiteral("PREZZO"), 3),
               QStringLiteral("1234567890.1234"));
     EXPECT_EQ(colonna(QStringLiteral("ARTICOLI"), QStringLiteral("DESCRIZIONE"), 3),
-              QStringLiteral("Tè verde di Niccolò"));
+              QStringLiteral("Tè verde; di Niccolò"));
     EXPECT_EQ(colonna(QStringLiteral("ARTICOLI"), QStringLiteral("GIACENZA"), 3),
               QStringLiteral("0.001"));
 
     // The search narrows the list; the print and the export take the rows it shows.
     scrivi(w->findChild<QLineEdit*>(QStringLiteral("EditCerca")), QStringLiteral("tè"));
-    ASSERT_EQ(nomi(w), QStringList{QStringLiteral("Tè verde di Niccolò")});
+    ASSERT_EQ(nomi(w), QStringList{QStringLiteral("Tè verde; di Niccolò")});
     const QString pdf = folder.file(QStringLiteral("articoli.pdf"));
     salvaAnteprimaIn(pdf);
     pulsante(w, "ButtonStampa")->click();
     const QString stampa = test::pdfPages(pdf).join(QLatin1Char('\n'));
     EXPECT_TRUE(stampa.contains(QStringLiteral("1.234.567.890,1234"))) << stampa.toStdString();
-    EXPECT_TRUE(stampa.contains(QStringLiteral("Tè verde di Niccolò"))) << stampa.toStdString();
+    EXPECT_TRUE(stampa.contains(QStringLiteral("Tè verde; di Niccolò"))) << stampa.toStdString();
     EXPECT_FALSE(stampa.contains(QStringLiteral("Farina"))) << stampa.toStdString();
 
     // After the export the window offers to open the file; No leaves it there.
@@ -826,7 +826,7 @@ TEST_F(ArticoliTest, ANewItemKeepsItsExactPriceThroughSavePrintAndExport)
     EXPECT_EQ(QString::fromUtf8(lettore.readAllStandardOutput()).split(QLatin1Char('\n'),
                                                                       Qt::SkipEmptyParts),
               (QStringList{QStringLiteral("Codice|Descrizione|U.M.|Prezzo|IVA %|Giacenza"),
-                           QStringLiteral("3|Tè verde di Niccolò||1234567890,1234|22,00|0,001")}))
+                           QStringLiteral("3|Tè verde; di Niccolò||1234567890,1234|22,00|0,001")}))
         << lettore.readAllStandardError().toStdString();
 }
 

@@ -274,6 +274,10 @@ TEST_F(LostConnectionTest, RowsReadBeforeALossAreNotWrittenBackUntilReadAgain)
 
 TEST_F(LostConnectionTest, AFailedAttachIsReportedAndTheFollowingOperationTriesAgain)
 {
+    // What the database holds, committed before the loss.
+    test::exec(other, QStringLiteral("INSERT INTO UTENTI (CODICE, NOMEUTENTE) VALUES (781, 'PRIMA')"));
+    const qint64 before = users();
+    ASSERT_GE(before, 1);
     // The attachment is lost and the file cannot be found for the moment (no attachment of this
     // process keeps it open): attaching again fails, with its own reason.
     cut();
@@ -291,12 +295,16 @@ TEST_F(LostConnectionTest, AFailedAttachIsReportedAndTheFollowingOperationTriesA
     }
     EXPECT_TRUE(program.connectionLost());
     ASSERT_TRUE(QFile::rename(away, path));
-    EXPECT_GE(users(), 0);
+    // The file is back: the next read attaches again and reads what the database holds.
+    EXPECT_EQ(users(), before);
     EXPECT_FALSE(program.connectionLost());
 }
 
 TEST_F(LostConnectionTest, OtherFailuresDoNotDropTheAttachment)
 {
+    test::exec(other, QStringLiteral("INSERT INTO UTENTI (CODICE, NOMEUTENTE) VALUES (782, 'ALTRA')"));
+    const qint64 committed = test::rows(other, QStringLiteral("SELECT COUNT(*) FROM UTENTI")).value(0).toLongLong();
+    ASSERT_GE(committed, 1);
     const quint64 generation = program.generation();
     Query q(&program, &tr);
     q.add(QStringLiteral("SELECT * FROM NESSUNA_TABELLA"));
@@ -310,7 +318,8 @@ TEST_F(LostConnectionTest, OtherFailuresDoNotDropTheAttachment)
     }
     EXPECT_FALSE(program.connectionLost());
     tr.rollback();
-    EXPECT_GE(users(), 0);
+    // The same attachment goes on reading what is committed.
+    EXPECT_EQ(users(), committed);
     EXPECT_EQ(program.generation(), generation) << "no new attach for an ordinary failure";
 }
 

@@ -23,6 +23,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -385,6 +386,37 @@ TEST_F(DispatchTest, TheUsersCompanyFollowsTheCurrentOneBeforeTheCall)
     w->tabX()->DittaCorrente = QStringLiteral("BETA");
     cima->trigger();
     EXPECT_EQ(storedCompany(1), QStringLiteral("BETA"));
+}
+
+// A module that loads helper libraries of its own by their bare names through its own run path
+// (one of them named like the ICU libraries), built without optimisation: started from a menu
+// item, it finds both, since no library of the process stands between the module and the loader.
+TEST_F(DispatchTest, AModuleLoadsItsOwnHelperLibrariesThroughItsOwnRunPath)
+{
+    ASSERT_TRUE(copyModule(QString::fromUtf8(kTestCaricatoreFile),
+                           folder.file(QStringLiteral("Caricatore.so"))));
+    for (const char* aiuto : kTestAiutoFiles)
+        ASSERT_TRUE(copyModule(QString::fromUtf8(aiuto),
+                               folder.file(QStringLiteral("aiuto/")
+                                           + QFileInfo(QString::fromUtf8(aiuto)).fileName())));
+    voce(10, 320, 0, -1, QStringLiteral("Aiuto"), QStringLiteral("Caricatore.so"),
+         QStringLiteral("CaricaAiuto"), "0");
+    auto w = login(QStringLiteral("ROSSI"));
+    QAction* aiuto = leaf(*w, 320);
+    ASSERT_NE(aiuto, nullptr);
+    aiuto->trigger();
+    EXPECT_TRUE(boxes().empty()) << folder.messages.texts().join(QLatin1Char('\n')).toStdString();
+
+    DynamicLibrary::Handle modulo = DynamicLibrary::loaded(folder.file(QStringLiteral("Caricatore.so")));
+    ASSERT_NE(modulo, nullptr) << "the menu item did not load the module";
+    using Esito = int (*)(std::int32_t);
+    using Errore = const char* (*)();
+    const auto esito = reinterpret_cast<Esito>(DynamicLibrary::function(modulo, QStringLiteral("EsitoAiuto")));
+    const auto errore = reinterpret_cast<Errore>(DynamicLibrary::function(modulo, QStringLiteral("ErroreAiuto")));
+    ASSERT_NE(esito, nullptr);
+    ASSERT_NE(errore, nullptr);
+    EXPECT_EQ(esito(0), 42) << "libAiutoProva.so: " << errore();
+    EXPECT_EQ(esito(1), 42) << "libicuaiutoprova.so: " << errore();
 }
 
 TEST_F(DispatchTest, LeavesAndQuickItemsCallWithTheirOwnProgram)

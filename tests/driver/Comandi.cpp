@@ -34,6 +34,13 @@ using velkora::TBaseMainForm;
 
 namespace {
 
+// The boxes of the window's start, recorded by registraBoxAvvio.
+QJsonArray& boxAvvio()
+{
+    static QJsonArray box;
+    return box;
+}
+
 QWidget* finestra(const char* nome)
 {
     for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -453,6 +460,8 @@ private:
             };
         } else if (nome == QLatin1String("stato")) {
             titolo();
+        } else if (nome == QLatin1String("avvio")) {
+            m_box = boxAvvio();
         } else if (nome == QLatin1String("esci")) {
             m_azione = [this] { m_main->Esci1->trigger(); };
         } else {
@@ -486,4 +495,32 @@ private:
 void avviaComandi(TBaseMainForm& main)
 {
     new Postazione(main);
+}
+
+void registraBoxAvvio()
+{
+    auto* orologio = new QTimer(qApp);
+    QObject::connect(orologio, &QTimer::timeout, orologio, [orologio] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* main = qobject_cast<TBaseMainForm*>(w);
+            if (main && main->avviato()) {
+                orologio->stop();
+                orologio->deleteLater();
+                return;
+            }
+        }
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || box->property("registrato").toBool())
+            return;
+        box->setProperty("registrato", true);
+        boxAvvio().append(QJsonObject{{QStringLiteral("testo"), box->text()},
+                                      {QStringLiteral("dettaglio"), box->detailedText()}});
+        const QPointer<QAbstractButton> ok(box->button(QMessageBox::Ok) ? box->button(QMessageBox::Ok)
+                                                                   : box->buttons().value(0));
+        QTimer::singleShot(0, qApp, [ok] {
+            if (ok)
+                ok->click();
+        });
+    });
+    orologio->start(5);
 }

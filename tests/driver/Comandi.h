@@ -30,5 +30,11 @@ class TBaseMainForm;
 //   sessioni                 "Sessioni": every open session of the user but this one closed
 //                                                                 -> chiuse
 //   stato                    -> titolo, sessione, aperta
+//   avvio                    the boxes the window's start showed  -> box
 //   esci                     "Sistema > Esci"
 void avviaComandi(velkora::TBaseMainForm& main);
+
+// Answers with OK, and records, every message box shown while the window starts (the user
+// database refused by the server, say), until the window says its start is over; "avvio" lists
+// them. Called before the main window is made.
+void registraBoxAvvio();

@@ -369,6 +369,8 @@ int main(int argc, char** argv)
         };
         return velkora::runProgram(argc, argv, hooks);
     }
+    if (stato == "comandi")
+        hooks.beforeMainWindow = [] { registraBoxAvvio(); };
     const QString cartellaFoto = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     hooks.started = [stato, cartellaFoto](TBaseMainForm& main) {
         std::vector<Passo> passi =

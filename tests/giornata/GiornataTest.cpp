@@ -13,6 +13,7 @@
 #include "db/Database.h"
 #include "support/TestDatabase.h"
 #include "support/TestServer.h"
+#include "support/ServerPrivato.h"
 #include "support/Ufficio.h"
 
 #include <QCoreApplication>
@@ -61,41 +62,6 @@ void stampa(const QString& riga)
     std::printf("[giornata] %s\n", qPrintable(riga));
     std::fflush(stdout);
 }
-
-// The office's own server: scripts/fbserver.sh on its own port and folder, so the shared test
-// server is left alone. Stopped when the day ends, however it ends.
-class ServerGiornata
-{
-public:
-    explicit ServerGiornata(int porta)
-        : m_porta(porta)
-    {
-    }
-    ~ServerGiornata() { esegui(QStringLiteral("stop")); }
-
-    bool esegui(const QString& comando, QString* uscita = nullptr)
-    {
-        QProcess p;
-        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
-        ambiente.insert(QStringLiteral("VELKORA_FBSERVER_PORT"), QString::number(m_porta));
-        ambiente.insert(QStringLiteral("VELKORA_FBSERVER_DIR"),
-                        QStringLiteral("/tmp/velkora-fbserver-giornata-%1").arg(m_porta));
-        p.setProcessEnvironment(ambiente);
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(QStringLiteral("bash"),
-                {QDir(QString::fromUtf8(test::kSourceDir)).filePath(QStringLiteral("scripts/fbserver.sh")),
-                 comando});
-        const bool finito = p.waitForFinished(120000);
-        if (uscita)
-            *uscita = QString::fromLocal8Bit(p.readAll());
-        return finito && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-    }
-
-    QString indirizzo() const { return QStringLiteral("localhost/%1").arg(m_porta); }
-
-private:
-    int m_porta;
-};
 
 // A save a workstation asked for: the field before and after its typing. `confermata` when the
 // workstation saw it saved (no box, the save button back to green).
@@ -420,10 +386,20 @@ private:
     bool m_fermo = false;
 };
 
+// The environment of the engine's own tools run on the office: the key goes to them in
+// ISC_PASSWORD, never on a command line that others see.
+QProcessEnvironment conChiave(const Ufficio& ufficio)
+{
+    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+    ambiente.insert(QStringLiteral("ISC_USER"), QStringLiteral("SYSDBA"));
+    ambiente.insert(QStringLiteral("ISC_PASSWORD"), ufficio.chiave());
+    return ambiente;
+}
+
 QStringList righe(Ufficio& ufficio, const QString& database, const QString& sql)
 {
     db::Database d;
-    test::attach(d, ufficio.database(database));
+    ufficio.attach(d, database);
     const QStringList out = test::rows(d, sql);
     d.detach();
     return out;
@@ -455,9 +431,8 @@ void rapporto(Ufficio& ufficio, const std::vector<std::unique_ptr<Giornata>>& po
         }
         QProcess gstat;
         gstat.setProcessChannelMode(QProcess::MergedChannels);
-        gstat.start(QStringLiteral("fbstat"),
-                    {QStringLiteral("-h"), ufficio.database(database), QStringLiteral("-user"),
-                     QStringLiteral("SYSDBA"), QStringLiteral("-password"), QStringLiteral("quillbark")});
+        gstat.setProcessEnvironment(conChiave(ufficio));
+        gstat.start(QStringLiteral("fbstat"), {QStringLiteral("-h"), ufficio.database(database)});
         if (gstat.waitForFinished(60000)) {
             const QString testo = QString::fromLocal8Bit(gstat.readAll());
             for (const char* campo : {"Next transaction", "Oldest active", "Oldest snapshot",
@@ -523,10 +498,11 @@ TEST(Giornata, SixWorkstationsWorkADayThroughAServerRestart)
     if (geteuid() != 0)
         GTEST_SKIP() << "the workstations' mount namespaces need the superuser";
     const int secondi = intero("VELKORA_GIORNATA_SECONDI", 150);
-    ServerGiornata server(intero("VELKORA_GIORNATA_PORTA", 3057));
-    QString uscita;
-    ASSERT_TRUE(server.esegui(QStringLiteral("start"), &uscita)) << uscita.toStdString();
-    Ufficio ufficio(server.indirizzo());
+    // The office's own server, on its own port and folder, so the shared test server is left
+    // alone; stopped when the day ends, however it ends.
+    test::ServerPrivato server(intero("VELKORA_GIORNATA_PORTA", 3057));
+    ASSERT_TRUE(server.errore().isEmpty()) << server.errore().toStdString();
+    Ufficio ufficio(server.indirizzo(), QStringLiteral("velkora"));
     ASSERT_TRUE(ufficio.errore().empty()) << ufficio.errore();
 
     // Both demo companies have the same customers. Those of BIANCHI SPA get their own names, so
@@ -534,7 +510,7 @@ TEST(Giornata, SixWorkstationsWorkADayThroughAServerRestart)
     // workstations) never passes for ROSSI SRL's.
     {
         db::Database bianchi;
-        test::attach(bianchi, ufficio.database(QStringLiteral("Archivi/Bianchi/ditta.fdb")));
+        ufficio.attach(bianchi, QStringLiteral("Archivi/Bianchi/ditta.fdb"));
         test::exec(bianchi, QStringLiteral("UPDATE CLIENTI SET RAGIONESOCIALE = "
                                            "SUBSTRING(RAGIONESOCIALE FROM 1 FOR 70) || ' (Bianchi)'"));
         bianchi.detach();
@@ -602,7 +578,7 @@ TEST(Giornata, SixWorkstationsWorkADayThroughAServerRestart)
             stampa(QStringLiteral("%1 s: server fermato: %2").arg(ora).arg(testo.trimmed()));
             EXPECT_TRUE(fermo) << testo.toStdString();
             std::this_thread::sleep_for(std::chrono::seconds(3));
-            ASSERT_TRUE(server.esegui(QStringLiteral("start"), &testo)) << testo.toStdString();
+            ASSERT_TRUE(server.esegui(QStringLiteral("restart"), &testo)) << testo.toStdString();
             stampa(QStringLiteral("%1 s: server riavviato: %2").arg(orologio.elapsed() / 1000).arg(testo.trimmed()));
         }
     }
@@ -642,10 +618,9 @@ TEST(Giornata, SixWorkstationsWorkADayThroughAServerRestart)
     for (const QString& database : {kUtenti, kArchivio}) {
         QProcess gfix;
         gfix.setProcessChannelMode(QProcess::MergedChannels);
+        gfix.setProcessEnvironment(conChiave(ufficio));
         gfix.start(QStringLiteral("gfix"),
-                   {QStringLiteral("-v"), QStringLiteral("-full"), QStringLiteral("-user"),
-                    QStringLiteral("SYSDBA"), QStringLiteral("-password"), QStringLiteral("quillbark"),
-                    ufficio.database(database)});
+                   {QStringLiteral("-v"), QStringLiteral("-full"), ufficio.database(database)});
         ASSERT_TRUE(gfix.waitForFinished(120000));
         const QString testo = QString::fromLocal8Bit(gfix.readAll()).trimmed();
         EXPECT_EQ(gfix.exitCode(), 0) << database.toStdString() << ": " << testo.toStdString();

@@ -1,18 +1,24 @@
 // The office as separate machines: every workstation is a process of the real program (the
 // driver, steered by commands) in a mount namespace of its own, where its folder laid out by
 // "velkora-admin postazione" stands at the path of the server's folder, so the server's user/
-// and Archivi/ are not there. Everything goes through the private server on loopback, and the
-// results are read from the databases through the server after the workstations acted.
+// and Archivi/ are not there. Every office has a server of its own on loopback, whose password
+// "velkora-admin server" turns into the office key; the results are read from the databases
+// through that server after the workstations acted.
 #include "TestPaths.h"
 #include "db/Database.h"
 #include "print/PdfText.h"
 #include "support/TestDatabase.h"
+#include "db/DbError.h"
+#include "storage/ChiaveUfficio.h"
+#include "support/ServerPrivato.h"
 #include "support/TestServer.h"
 #include "support/Ufficio.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -53,11 +59,11 @@ protected:
         std::string perche;
         if (!ufficioPossibile(&perche))
             GTEST_SKIP() << perche;
-        ufficio = std::make_unique<Ufficio>(test::testServer());
+        ufficio = std::make_unique<Ufficio>();
         ASSERT_TRUE(ufficio->errore().empty()) << ufficio->errore();
     }
 
-    // A new workstation of the office, at its login window.
+    // A new workstation of the office, at its login window, its start without a box.
     std::unique_ptr<Postazione> avvia(const QString& nome)
     {
         const QString cartella = ufficio->preparaPostazione(nome);
@@ -65,6 +71,10 @@ protected:
         auto p = std::make_unique<Postazione>(ufficio->cartella(), cartella, nome);
         EXPECT_TRUE(p->pronta()) << nome.toStdString() << " did not start\n"
                                  << p->errori().toStdString();
+        if (p->pronta()) {
+            const QJsonObject avvio = p->comando({QStringLiteral("avvio")});
+            EXPECT_TRUE(test::riuscito(avvio) && test::testiBox(avvio).isEmpty()) << test::mostra(avvio);
+        }
         return p;
     }
 
@@ -81,7 +91,7 @@ protected:
     QStringList righe(const QString& database, const QString& sql)
     {
         db::Database d;
-        test::attach(d, ufficio->database(database));
+        ufficio->attach(d, database);
         const QStringList out = test::rows(d, sql);
         d.detach();
         return out;
@@ -132,7 +142,7 @@ TEST_F(UfficioTest, AWorkstationSeesNoDatabaseAndWorksThroughTheServer)
                                      &visto),
               0)
         << visto.toStdString();
-    EXPECT_EQ(visto, QStringLiteral("dati.ini\n"));
+    EXPECT_EQ(visto, QStringLiteral("chiave-ufficio\ndati.ini\n"));
 
     auto p = std::make_unique<Postazione>(ufficio->cartella(), cartella, QStringLiteral("vista"));
     ASSERT_TRUE(p->pronta()) << p->errori().toStdString();
@@ -333,11 +343,16 @@ TEST(UfficioReadme, TheOfficeSectionsCommandsMakeAWorkingOffice)
         comandi << it.next().captured(1).trimmed();
     ASSERT_GE(comandi.size(), 3) << sezione.toStdString();
 
+    // The section sets the server's password: a server of the test's own.
+    test::ServerPrivato serverProprio;
+    ASSERT_TRUE(serverProprio.errore().isEmpty()) << serverProprio.errore().toStdString();
     QTemporaryDir radice(QStringLiteral("/tmp/velkora-readme-XXXXXX"));
     ASSERT_TRUE(radice.isValid());
     chmod(QFile::encodeName(radice.path()).constData(), 0755);
     const QString server = radice.filePath(QStringLiteral("srv/velkora"));
     const QString postazione = radice.filePath(QStringLiteral("postazione"));
+    // Where the key copied from the server lies on the workstation (outside its program folder).
+    const QString chiaveCopiata = radice.filePath(QStringLiteral("chiave-copiata"));
     ASSERT_TRUE(QDir().mkpath(server));
     ASSERT_TRUE(QDir().mkpath(postazione));
     const QString admin =
@@ -351,11 +366,18 @@ TEST(UfficioReadme, TheOfficeSectionsCommandsMakeAWorkingOffice)
         for (QString& parola : parole) {
             if (parola == QLatin1String("/srv/velkora"))
                 parola = server;
-            else if (parola == QLatin1String("dbserver"))
-                parola = test::testServer();
+            else if (parola == QLatin1String("dbserver") || parola == QLatin1String("localhost"))
+                parola = serverProprio.indirizzo();
+            else if (parola == QLatin1String("/root/chiave-ufficio"))
+                parola = chiaveCopiata;
         }
         QString uscita;
         if (parole.first() == QLatin1String("postazione")) {
+            // The administrator has copied the key from the server, readable by himself only.
+            if (!QFileInfo::exists(chiaveCopiata)) {
+                ASSERT_TRUE(QFile::copy(server + QStringLiteral("/user/chiave-ufficio"), chiaveCopiata));
+                ASSERT_TRUE(QFile::setPermissions(chiaveCopiata, QFileDevice::ReadOwner));
+            }
             // On the workstation: its folder, empty, stands at the server folder's path.
             sullaPostazione = true;
             ASSERT_EQ(test::comeDaPostazione(server, postazione, QStringList{admin} + parole, &uscita), 0)
@@ -376,7 +398,10 @@ TEST(UfficioReadme, TheOfficeSectionsCommandsMakeAWorkingOffice)
     const int sessione = r.value(QStringLiteral("sessione")).toInt();
     const auto sessioni = [&] {
         db::Database d;
-        test::attach(d, test::serverDatabaseName(server + QStringLiteral("/user/user.fdb")));
+        QFile chiave(server + QStringLiteral("/user/chiave-ufficio"));
+        EXPECT_TRUE(chiave.open(QIODevice::ReadOnly));
+        test::attach(d, serverProprio.indirizzo() + QLatin1Char(':') + server + QStringLiteral("/user/user.fdb"),
+                     QString::fromLatin1(chiave.readAll().trimmed()));
         return test::rows(d, QStringLiteral("SELECT CODICESESSIONE, DATACHIUSURA FROM NORVILOG "
                                             "WHERE CODICESESSIONE = %1")
                                  .arg(sessione));
@@ -386,6 +411,268 @@ TEST(UfficioReadme, TheOfficeSectionsCommandsMakeAWorkingOffice)
     EXPECT_TRUE(esito.finita && !esito.crash && esito.codice == 0) << p.errori().toStdString();
     ASSERT_EQ(sessioni().size(), 1);
     EXPECT_FALSE(sessioni().value(0).endsWith(QLatin1Char('|'))) << "the session was left open";
+}
+
+
+// ---- The office key -------------------------------------------------------------------------
+
+// The words of the box a workstation gets when the server refuses it.
+const QString kAccessoRifiutato = QStringLiteral("non ha accettato l'accesso");
+
+// One attach to a database of the office's server as the suite's account, with the password
+// and a line of the client's configuration; the engine's refusal, or "" when it let the client in.
+QString tentativo(const QString& database, const QString& password, const QString& configurazione = {})
+{
+    db::Database d;
+    d.setDatabaseName(database);
+    d.params() = {QStringLiteral("user_name=SYSDBA")};
+    if (!password.isNull())
+        d.params() << QStringLiteral("password=") + password;
+    if (!configurazione.isEmpty())
+        d.params() << QStringLiteral("config=") + configurazione;
+    try {
+        d.attach();
+        d.detach();
+        return {};
+    } catch (const db::DbError& e) {
+        return e.isAccessRefused() ? e.message() : QStringLiteral("<altro errore> ") + e.message();
+    }
+}
+
+// The key is made by "server" and carried by "postazione" in files only their owner reads; with
+// it the workstation works (the tests above). Without it nothing opens: a machine laid out
+// without the key gets one Italian box that says what to run, and the engine's own tools on such
+// a machine are refused with the public default, with no password at all, and when creating a
+// database on the server.
+TEST_F(UfficioTest, WithoutTheOfficeKeyTheServerOpensNothing)
+{
+    for (const QString& chiave : {ufficio->cartella() + QStringLiteral("/user/chiave-ufficio")}) {
+        struct stat info{};
+        ASSERT_EQ(stat(QFile::encodeName(chiave).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+    }
+    EXPECT_GE(ufficio->chiave().size(), 32) << "a key of at least 128 bits";
+    const QString buona = ufficio->preparaPostazione(QStringLiteral("con"));
+    struct stat info{};
+    ASSERT_EQ(stat(QFile::encodeName(buona + QStringLiteral("/user/chiave-ufficio")).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    const QString cartella = ufficio->preparaPostazione(QStringLiteral("straniera"), true);
+    ASSERT_FALSE(cartella.isEmpty()) << ufficio->errore();
+    Postazione p(ufficio->cartella(), cartella, QStringLiteral("straniera"));
+    ASSERT_TRUE(p.pronta()) << p.errori().toStdString();
+    const QJsonObject avvio = p.comando({QStringLiteral("avvio")});
+    const QStringList box = test::testiBox(avvio);
+    ASSERT_EQ(box.size(), 1) << test::mostra(avvio);
+    EXPECT_TRUE(box.value(0).contains(kAccessoRifiutato)) << box.value(0).toStdString();
+    EXPECT_TRUE(box.value(0).contains(QStringLiteral("velkora-admin postazione CARTELLA ") + ufficio->server()))
+        << box.value(0).toStdString();
+    EXPECT_TRUE(test::dettagliBox(avvio).value(0).contains(QStringLiteral("password")))
+        << test::mostra(avvio);
+    const QJsonObject stato = p.comando({QStringLiteral("stato")});
+    EXPECT_TRUE(stato.value(QStringLiteral("accesso")).toBool()) << test::mostra(stato);
+    const QJsonObject accesso =
+        p.comando({QStringLiteral("accedi"), QStringLiteral("Mario Rossi"), QStringLiteral("rossi")});
+    EXPECT_EQ(accesso.value(QStringLiteral("sessione")).toInt(), 0) << test::mostra(accesso);
+    terminaBene(p);
+
+    // The engine's own client on that machine, as anyone who reaches the port would use it.
+    const QString nuovo = ufficio->cartella() + QStringLiteral("/Archivi/intruso.fdb");
+    const QString script = QStringLiteral(
+        "for credenziali in \"USER 'SYSDBA' PASSWORD 'quillbark'\" \"USER 'SYSDBA'\"; do "
+        "printf \"CONNECT '%1' $credenziali;\\nSELECT 'ENTRATO' FROM RDB\\$DATABASE;\\n\" | "
+        "env -u ISC_PASSWORD -u ISC_USER isql-fb -q 2>&1; "
+        "printf \"CREATE DATABASE '%2' $credenziali;\\n\" | env -u ISC_PASSWORD -u ISC_USER isql-fb -q 2>&1; "
+        "done")
+                               .arg(ufficio->database(kUtenti), ufficio->server() + QLatin1Char(':') + nuovo);
+    QString visto;
+    test::comeDaPostazione(ufficio->cartella(), cartella, {QStringLiteral("sh"), QStringLiteral("-c"), script},
+                           &visto);
+    EXPECT_FALSE(visto.contains(QStringLiteral("ENTRATO"))) << visto.toStdString();
+    EXPECT_EQ(visto.count(QStringLiteral("Your user name and password are not defined")), 4)
+        << visto.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(nuovo));
+    // The same from the test's process: refused with the public default and with no password,
+    // let in with the key.
+    EXPECT_TRUE(tentativo(ufficio->database(kUtenti), QStringLiteral("quillbark")).contains(QStringLiteral("password")));
+    EXPECT_FALSE(tentativo(ufficio->database(kUtenti), QString()).isEmpty());
+    EXPECT_EQ(tentativo(ufficio->database(kUtenti), ufficio->chiave()), QString());
+}
+
+// The server requires SRP and wire encryption: a client that asks for no encryption, or for the
+// legacy authentication, is refused even with the right key; the same client with its default
+// settings gets in.
+TEST_F(UfficioTest, AClientWithoutEncryptionOrWithTheLegacyLoginIsRefused)
+{
+    const QString database = ufficio->database(kUtenti);
+    EXPECT_EQ(tentativo(database, ufficio->chiave()), QString());
+    const struct
+    {
+        const char* configurazione;
+        const char* rifiuto;
+    } deboli[] = {
+        {"WireCrypt = Disabled", "Incompatible wire encryption levels"},
+        {"AuthClient = Legacy_Auth", "Error occurred during login"},
+    };
+    for (const auto& d : deboli) {
+        SCOPED_TRACE(d.configurazione);
+        EXPECT_TRUE(tentativo(database, ufficio->chiave(), QString::fromLatin1(d.configurazione))
+                        .contains(QString::fromLatin1(d.rifiuto)));
+    }
+}
+
+// "chiave" changes the key: a workstation with the old one gets the Italian box and writes
+// nothing; "postazione" again gives it the new key and it works. The key shows in no output.
+TEST_F(UfficioTest, AfterAKeyChangeAWorkstationNeedsPostazioneAgain)
+{
+    const QString cartella = ufficio->preparaPostazione(QStringLiteral("cambio"));
+    ASSERT_FALSE(cartella.isEmpty()) << ufficio->errore();
+    const QString vecchia = ufficio->chiave();
+    const auto sessioni = [&] {
+        return righe(kUtenti, QStringLiteral("SELECT COUNT(*) FROM NORVILOG")).value(0).toInt();
+    };
+    {
+        Postazione p(ufficio->cartella(), cartella, QStringLiteral("cambio"));
+        ASSERT_TRUE(p.pronta()) << p.errori().toStdString();
+        ASSERT_GT(accedi(p, QStringLiteral("Mario Rossi"), QStringLiteral("rossi")), 0);
+        terminaBene(p);
+    }
+
+    QString uscita;
+    ASSERT_EQ(Ufficio::admin({QStringLiteral("chiave"), ufficio->cartella()}, &uscita), 0)
+        << uscita.toStdString();
+    const QString nuova = ufficio->chiave();
+    EXPECT_TRUE(nuova != vecchia) << "the key did not change";
+    EXPECT_FALSE(uscita.contains(vecchia) || uscita.contains(nuova)) << "the key was written out";
+    EXPECT_FALSE(tentativo(ufficio->database(kUtenti), vecchia).isEmpty());
+    const int prima = sessioni();
+    {
+        Postazione p(ufficio->cartella(), cartella, QStringLiteral("cambio"));
+        ASSERT_TRUE(p.pronta()) << p.errori().toStdString();
+        const QJsonObject avvio = p.comando({QStringLiteral("avvio")});
+        ASSERT_EQ(test::testiBox(avvio).size(), 1) << test::mostra(avvio);
+        EXPECT_TRUE(test::testiBox(avvio).value(0).contains(kAccessoRifiutato)) << test::mostra(avvio);
+        terminaBene(p);
+    }
+    EXPECT_EQ(sessioni(), prima) << "a refused workstation wrote a session";
+
+    ASSERT_EQ(Ufficio::admin({QStringLiteral("postazione"), cartella, ufficio->server(), ufficio->cartella()},
+                             &uscita),
+              0)
+        << uscita.toStdString();
+    EXPECT_TRUE(uscita.contains(QStringLiteral("Chiave dell'ufficio aggiornata"))) << uscita.toStdString();
+    Postazione p(ufficio->cartella(), cartella, QStringLiteral("cambio"));
+    ASSERT_TRUE(p.pronta()) << p.errori().toStdString();
+    EXPECT_TRUE(test::testiBox(p.comando({QStringLiteral("avvio")})).isEmpty());
+    EXPECT_GT(accedi(p, QStringLiteral("Mario Rossi"), QStringLiteral("rossi")), 0);
+    terminaBene(p);
+}
+
+// An office set up before the key (its server still on the public default) keeps working, and
+// "check" says plainly that the door is open; "server" closes it, and "check" then says so. On a
+// server that lets unencrypted clients in, "server" and "check" say that too.
+TEST(UfficioChiave, CheckSaysWhenTheServerStillAcceptsThePublicDefault)
+{
+    std::string perche;
+    if (!ufficioPossibile(&perche))
+        GTEST_SKIP() << perche;
+    test::ServerPrivato server;
+    ASSERT_TRUE(server.errore().isEmpty()) << server.errore().toStdString();
+    QTemporaryDir radice(QStringLiteral("/tmp/velkora-vecchio-XXXXXX"));
+    ASSERT_TRUE(radice.isValid());
+    chmod(QFile::encodeName(radice.path()).constData(), 0755);
+    const QString cartella = radice.filePath(QStringLiteral("velkora"));
+    QString uscita;
+    ASSERT_EQ(Ufficio::admin({QStringLiteral("demo"), cartella}, &uscita), 0) << uscita.toStdString();
+    // As the earlier "server" left it: the databases given to firebird, dati.ini for the server.
+    QProcess chown;
+    chown.start(QStringLiteral("chown"), {QStringLiteral("-R"), QStringLiteral("firebird:firebird"),
+                                          cartella + QStringLiteral("/user"), cartella + QStringLiteral("/Archivi")});
+    ASSERT_TRUE(chown.waitForFinished() && chown.exitCode() == 0);
+    QFile ini(cartella + QStringLiteral("/user/dati.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[CONFIG]\r\nNome Server=" + server.indirizzo().toLatin1() + "\r\n");
+    ini.close();
+
+    EXPECT_EQ(Ufficio::admin({QStringLiteral("check"), cartella}, &uscita), 1) << uscita.toStdString();
+    EXPECT_TRUE(uscita.contains(QStringLiteral("accetta ancora la password pubblica predefinita")))
+        << uscita.toStdString();
+    EXPECT_TRUE(uscita.contains(QStringLiteral("è completo"))) << uscita.toStdString();
+
+    ASSERT_EQ(Ufficio::admin({QStringLiteral("server"), cartella}, &uscita), 0) << uscita.toStdString();
+    EXPECT_EQ(Ufficio::admin({QStringLiteral("check"), cartella}, &uscita), 0) << uscita.toStdString();
+    EXPECT_TRUE(uscita.contains(QStringLiteral("rifiuta la password pubblica predefinita")))
+        << uscita.toStdString();
+    // Run again, "server" keeps the key it made.
+    const QString chiave = leggiChiaveUfficio(cartella).value_or(QString());
+    ASSERT_EQ(Ufficio::admin({QStringLiteral("server"), cartella}, &uscita), 0) << uscita.toStdString();
+    EXPECT_TRUE(uscita.contains(QStringLiteral("mantenuta"))) << uscita.toStdString();
+    EXPECT_TRUE(leggiChiaveUfficio(cartella).value_or(QString()) == chiave) << "the key changed";
+
+    // A server that lets an unencrypted client in is named by both commands.
+    test::ServerPrivato debole(0, {QStringLiteral("VELKORA_FBSERVER_WIRECRYPT=Enabled")});
+    ASSERT_TRUE(debole.errore().isEmpty()) << debole.errore().toStdString();
+    const QString altra = radice.filePath(QStringLiteral("debole"));
+    ASSERT_EQ(Ufficio::admin({QStringLiteral("demo"), altra}, &uscita), 0) << uscita.toStdString();
+    EXPECT_EQ(Ufficio::admin({QStringLiteral("server"), altra, debole.indirizzo()}, &uscita), 1)
+        << uscita.toStdString();
+    EXPECT_TRUE(uscita.contains(QStringLiteral("accetta collegamenti non cifrati"))) << uscita.toStdString();
+    EXPECT_EQ(Ufficio::admin({QStringLiteral("check"), altra}, &uscita), 1) << uscita.toStdString();
+    EXPECT_TRUE(uscita.contains(QStringLiteral("WireCrypt = Required"))) << uscita.toStdString();
+}
+
+// Backup and restore with the key: the copy holds the key (readable by its owner only after the
+// restore too) and the users' settings of NOMIDIT. A restore into the server's folder while a
+// workstation still works on the folder moved aside is refused, naming the workstation, and
+// leaves nothing; once the workstation has gone it works, and the office goes on with its key.
+TEST_F(UfficioTest, ARestoreIsRefusedWhileAWorkstationHoldsTheOffice)
+{
+    const QString impostazioni = ufficio->cartella() + QStringLiteral("/NOMIDIT/USERCFG/1 Mario Rossi.INI");
+    {
+        QFile f(impostazioni);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Finestre]\r\nClienti=1\r\n");
+    }
+    auto p = avvia(QStringLiteral("attiva"));
+    ASSERT_TRUE(p->pronta());
+    ASSERT_GT(accedi(*p, QStringLiteral("Mario Rossi"), QStringLiteral("rossi")), 0);
+
+    QTemporaryDir copie;
+    const QString copia = copie.filePath(QStringLiteral("ufficio.copia"));
+    QString uscita;
+    ASSERT_EQ(Ufficio::admin({QStringLiteral("backup"), ufficio->cartella(), copia}, &uscita), 0)
+        << uscita.toStdString();
+    const QString chiave = ufficio->chiave();
+    EXPECT_FALSE(uscita.contains(chiave)) << "the key was written out";
+
+    // The README's way: the folder moved aside, the copy restored in its place.
+    const QString vecchia = ufficio->cartella() + QStringLiteral("-vecchia");
+    ASSERT_TRUE(QDir().rename(ufficio->cartella(), vecchia));
+    EXPECT_EQ(Ufficio::admin({QStringLiteral("ripristino"), copia, ufficio->cartella()}, &uscita), 1)
+        << uscita.toStdString();
+    EXPECT_TRUE(uscita.contains(QStringLiteral("tiene ancora aperto il database user/user.fdb")))
+        << uscita.toStdString();
+    EXPECT_TRUE(uscita.contains(QStringLiteral("velkora-driver"))) << uscita.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(ufficio->cartella()));
+    EXPECT_TRUE(test::riuscito(p->comando({QStringLiteral("stato")})));
+    terminaBene(*p);
+
+    ASSERT_EQ(Ufficio::admin({QStringLiteral("ripristino"), copia, ufficio->cartella()}, &uscita), 0)
+        << uscita.toStdString();
+    struct stat info{};
+    ASSERT_EQ(stat(QFile::encodeName(ufficio->cartella() + QStringLiteral("/user/chiave-ufficio")).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_TRUE(ufficio->chiave() == chiave) << "the restored key is not the office's";
+    QFile ripristinate(impostazioni);
+    ASSERT_TRUE(ripristinate.open(QIODevice::ReadOnly));
+    EXPECT_EQ(ripristinate.readAll(), QByteArray("[Finestre]\r\nClienti=1\r\n"));
+    ASSERT_EQ(Ufficio::admin({QStringLiteral("server"), ufficio->cartella(), ufficio->server()}, &uscita), 0)
+        << uscita.toStdString();
+    EXPECT_TRUE(uscita.contains(QStringLiteral("mantenuta"))) << uscita.toStdString();
+    auto dopo = avvia(QStringLiteral("dopo"));
+    ASSERT_TRUE(dopo->pronta());
+    EXPECT_GT(accedi(*dopo, QStringLiteral("Mario Rossi"), QStringLiteral("rossi")), 0);
+    terminaBene(*dopo);
 }
 
 } // namespace

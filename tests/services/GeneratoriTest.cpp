@@ -136,6 +136,49 @@ TEST_F(Generatori, KeysOnAnEmptyTableStartAtOne)
     }
 }
 
+// A table whose key is a BIGINT past the 32-bit range (a module's own table): the new key is the
+// largest one plus one, not a number cut to 32 bits.
+TEST_F(Generatori, AKeyPastThirtyTwoBitsIsFollowedByTheNextOne)
+{
+    struct Caso
+    {
+        const char* nome;
+        std::function<void(Postazione&)> nuovo;
+    } casi[] = {
+        {"NuovoIntSuLast",
+         [](Postazione& p) { p.form.NuovoIntSuLast(p.data, p.segnalibro, p.valido, p.salva); }},
+        {"NuovoIntSuMax",
+         [](Postazione& p) {
+             p.form.NuovoIntSuMax(p.data, p.segnalibro, p.valido, p.salva,
+                                  QStringLiteral("CLIENTI"));
+         }},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        a.reset();
+        SetUp();
+        a.reset();
+        {
+            db::Database altra;
+            test::attach(altra, path);
+            test::exec(altra, QStringLiteral("DROP TABLE CLIENTI"));
+            test::exec(altra, QStringLiteral("CREATE TABLE CLIENTI (CODICE BIGINT NOT NULL PRIMARY KEY, "
+                                             "NOME VARCHAR(60))"));
+            test::exec(altra, QStringLiteral("INSERT INTO CLIENTI (CODICE, NOME) VALUES (1, 'Anna')"));
+            // 2^32 + 5: neither a signed nor an unsigned 32-bit number holds it.
+            test::exec(altra, QStringLiteral("INSERT INTO CLIENTI (CODICE, NOME) VALUES (4294967301, 'Grande')"));
+        }
+        a = std::make_unique<Postazione>(path, QStringLiteral("Mario Rossi"));
+        c.nuovo(*a);
+        EXPECT_TRUE(a->folder.messages.boxes().empty())
+            << a->folder.messages.texts().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(a->data.asInteger(QStringLiteral("CODICE")), Q_INT64_C(4294967302));
+        EXPECT_EQ(test::clientiSalvati(path),
+                  (QStringList{QStringLiteral("1:Anna"), QStringLiteral("4294967301:Grande"),
+                               QStringLiteral("4294967302:")}));
+    }
+}
+
 TEST_F(Generatori, ALastRowThatIsNotTheLargestKeyFailsAtThePostAndCommitsNothing)
 {
     a->data.setSql({QStringLiteral("SELECT CODICE, NOME FROM CLIENTI ORDER BY CODICE DESC")});

@@ -18,6 +18,7 @@
 
 #include <QColor>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QImage>
 #include <QPushButton>
 #include <QSysInfo>
@@ -168,6 +169,8 @@ inline QString ultimoBox(Postazione& p, platform::BoxKind kind, const QString& t
 // saves; what both saved is kept.
 inline void scenarioRigaTenuta(Postazione& a, Postazione& b, const QString& databaseName)
 {
+    // The time of a's edit, to the second, for the sentence that names it.
+    const QDateTime inizio = QDateTime::currentDateTime().addSecs(-1);
     ASSERT_TRUE(a.vaiA(2));
     ASSERT_TRUE(a.modifica(QStringLiteral("Bruna")));
     EXPECT_EQ(tagPulsante(a.salva), 1);
@@ -182,7 +185,17 @@ inline void scenarioRigaTenuta(Postazione& a, Postazione& b, const QString& data
     EXPECT_TRUE(detail.contains(QStringLiteral("utente Mario Rossi"))) << detail.toStdString();
     EXPECT_TRUE(detail.contains(QStringLiteral("postazione ") + QSysInfo::machineHostName()))
         << detail.toStdString();
-    EXPECT_TRUE(detail.contains(QStringLiteral("dalle "))) << detail.toStdString();
+    // "... dalle 14:05:09 del 12/12/2026.": the time, then the date, of a's edit.
+    const QRegularExpressionMatch dalle =
+        QRegularExpression(QStringLiteral(", dalle (\\d\\d:\\d\\d:\\d\\d) del (\\d\\d/\\d\\d/\\d{4})\\.$"),
+                           QRegularExpression::MultilineOption)
+            .match(detail);
+    ASSERT_TRUE(dalle.hasMatch()) << detail.toStdString();
+    const QDateTime dal = QDateTime::fromString(dalle.captured(2) + QLatin1Char(' ') + dalle.captured(1),
+                                                QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    ASSERT_TRUE(dal.isValid()) << detail.toStdString();
+    EXPECT_GE(dal, inizio) << detail.toStdString();
+    EXPECT_LE(dal, QDateTime::currentDateTime().addSecs(1)) << detail.toStdString();
     EXPECT_EQ(tagPulsante(b.salva), 0);
     EXPECT_TRUE(b.salva.icon().isNull());
 

@@ -50,8 +50,13 @@ QString copyTabxTemplate(const QString& targetPath)
 
 void attach(db::Database& database, const QString& path)
 {
+    attach(database, path, QStringLiteral("quillbark"));
+}
+
+void attach(db::Database& database, const QString& path, const QString& password)
+{
     database.setDatabaseName(path);
-    database.params() = {QStringLiteral("user_name=SYSDBA"), QStringLiteral("password=quillbark")};
+    database.params() = {QStringLiteral("user_name=SYSDBA"), QStringLiteral("password=") + password};
     database.attach();
 }
 

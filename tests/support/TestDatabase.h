@@ -21,6 +21,8 @@ QString copyTabxTemplate(const QString& targetPath);
 // Attaches database to the file at path as SYSDBA with the suite's password (embedded engine
 // for a plain local path). Throws db::DbError when it cannot.
 void attach(db::Database& database, const QString& path);
+// The same with another password than the suite's default (an office's key).
+void attach(db::Database& database, const QString& path, const QString& password);
 
 // Runs one statement in its own committed transaction, for setting up test data.
 void exec(db::Database& database, const QString& sql);

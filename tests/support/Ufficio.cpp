@@ -1,10 +1,15 @@
 #include "support/Ufficio.h"
 
 #include "TestPaths.h"
+#include "db/Database.h"
+#include "storage/ChiaveUfficio.h"
+#include "support/ServerPrivato.h"
+#include "support/TestDatabase.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <csignal>
@@ -54,9 +59,28 @@ QString pilaDelMainThread(qint64 pid)
 
 } // namespace
 
-Ufficio::Ufficio(const QString& server)
+Ufficio::Ufficio(const QString& nome)
+    : m_serverProprio(std::make_unique<ServerPrivato>())
+    , m_radice(QStringLiteral("/tmp/velkora-ufficio-XXXXXX"))
+    , m_server(m_serverProprio->indirizzo())
+{
+    if (!m_serverProprio->errore().isEmpty()) {
+        m_errore = m_serverProprio->errore().toStdString();
+        return;
+    }
+    prepara(nome);
+}
+
+Ufficio::Ufficio(const QString& server, const QString& nome)
     : m_radice(QStringLiteral("/tmp/velkora-ufficio-XXXXXX"))
     , m_server(server)
+{
+    prepara(nome);
+}
+
+Ufficio::~Ufficio() = default;
+
+void Ufficio::prepara(const QString& nome)
 {
     if (!m_radice.isValid()) {
         m_errore = "cannot make a temporary folder";
@@ -64,11 +88,17 @@ Ufficio::Ufficio(const QString& server)
     }
     // The server (user firebird) must pass through the folders above its databases.
     chmod(QFile::encodeName(m_radice.path()).constData(), 0755);
-    m_cartella = m_radice.filePath(QStringLiteral("velkora"));
+    m_cartella = m_radice.filePath(nome);
+    // The folders between, made here, open to the server's user as the temporary folder is.
+    for (QString sopra = QFileInfo(m_cartella).path(); sopra.size() > m_radice.path().size();
+         sopra = QFileInfo(sopra).path()) {
+        QDir().mkpath(sopra);
+        chmod(QFile::encodeName(sopra).constData(), 0755);
+    }
     QString uscita;
     for (const QStringList& argomenti :
          {QStringList{QStringLiteral("demo"), m_cartella},
-          QStringList{QStringLiteral("server"), m_cartella}}) {
+          QStringList{QStringLiteral("server"), m_cartella, m_server}}) {
         if (admin(argomenti, &uscita) != 0) {
             m_errore = "velkora-admin " + argomenti.join(QLatin1Char(' ')).toStdString() + ": " +
                        uscita.toStdString();
@@ -82,11 +112,24 @@ QString Ufficio::database(const QString& relativo) const
     return m_server + QLatin1Char(':') + QDir(m_cartella).filePath(relativo);
 }
 
-QString Ufficio::preparaPostazione(const QString& nome)
+QString Ufficio::chiave() const
+{
+    return leggiChiaveUfficio(m_cartella).value_or(QString());
+}
+
+void Ufficio::attach(db::Database& database, const QString& relativo) const
+{
+    test::attach(database, this->database(relativo), chiave());
+}
+
+QString Ufficio::preparaPostazione(const QString& nome, bool senzaChiave)
 {
     const QString cartella = m_radice.filePath(QStringLiteral("postazioni/") + nome);
     QString uscita;
-    if (admin({QStringLiteral("postazione"), cartella, m_server}, &uscita) != 0) {
+    QStringList argomenti{QStringLiteral("postazione"), cartella, m_server};
+    if (!senzaChiave)
+        argomenti << m_cartella;
+    if (admin(argomenti, &uscita) != 0) {
         m_errore = "velkora-admin postazione: " + uscita.toStdString();
         return {};
     }

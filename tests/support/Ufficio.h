@@ -8,7 +8,13 @@
 #include <memory>
 #include <string>
 
+namespace velkora::db {
+class Database;
+}
+
 namespace velkora::test {
+
+class ServerPrivato;
 
 // The warning of a workstation that starts editing a row another one holds.
 inline const QString kRigaBloccata = QStringLiteral(
@@ -23,16 +29,22 @@ inline const QString kDetentoreIgnoto =
 
 // An office on one machine, set up as the README's office section does it: the server's
 // program folder laid out by "velkora-admin demo" and given to the server's user by
-// "velkora-admin server", and the workstations' folders laid out by "velkora-admin postazione"
-// for the server. Each workstation runs as its own machine: the program driver in a mount
+// "velkora-admin server", which sets the office key as the server's password, and the
+// workstations' folders laid out by "velkora-admin postazione" for the server, with the key. Each workstation runs as its own machine: the program driver in a mount
 // namespace of its own, where the workstation's folder stands at the server folder's path, so
 // that the server's user/ and Archivi/ are not there and every database is reached through the
 // server. Needs the superuser (mounts, and the files given to firebird).
 class Ufficio
 {
 public:
-    // `server`: what the workstations' dati.ini names ("localhost/3051").
-    explicit Ufficio(const QString& server);
+    // An office with a server of its own (ServerPrivato), started here and stopped with it.
+    // `nome`: the server's program folder's path below the temporary folder ("Contabilità
+    // 2026/velkora").
+    explicit Ufficio(const QString& nome = QStringLiteral("velkora"));
+    // An office on the given server ("localhost/3057"), whose password becomes the office's key:
+    // a server of the test's own, never the shared test server.
+    Ufficio(const QString& server, const QString& nome);
+    ~Ufficio();
 
     // Why the office could not be set up; empty when it is ready.
     const std::string& errore() const { return m_errore; }
@@ -41,13 +53,20 @@ public:
     QString cartella() const { return m_cartella; }
     // A database of the server's folder as the workstations reach it ("localhost/3051:/...").
     QString database(const QString& relativo) const;
-    // Lays out a workstation's folder with the driver as its program; empty (and errore() set)
-    // when it fails.
-    QString preparaPostazione(const QString& nome);
+    // The office key, as the server's folder keeps it (for the test's own attachments).
+    QString chiave() const;
+    // Attaches a database of the server's folder through the server, with the key.
+    void attach(db::Database& database, const QString& relativo) const;
+    // Lays out a workstation's folder with the driver as its program, and the office key unless
+    // `senzaChiave`; empty (and errore() set) when it fails.
+    QString preparaPostazione(const QString& nome, bool senzaChiave = false);
     // Runs velkora-admin with the arguments; its exit code, the output in `uscita`.
     static int admin(const QStringList& argomenti, QString* uscita);
 
 private:
+    void prepara(const QString& nome);
+
+    std::unique_ptr<ServerPrivato> m_serverProprio;
     QTemporaryDir m_radice;
     QString m_server;
     QString m_cartella;

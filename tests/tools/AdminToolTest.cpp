@@ -3,7 +3,9 @@
 #include "db/Database.h"
 #include "db/Query.h"
 #include "db/Transaction.h"
+#include "support/ServerPrivato.h"
 #include "support/TestDatabase.h"
+#include "support/TestServer.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -577,7 +579,8 @@ TEST_F(AdminToolTest, PostazioneRefusesAFolderThatHoldsADatabase)
 
 // On the server the databases belong to the server's user: the user database, the archives its
 // users name and the folders between them and the program folder; the rest of the folder stays
-// the administrator's. The folder gets a dati.ini for the local server, unless it has one.
+// the administrator's, the office key its alone. The folder gets a dati.ini for the server,
+// unless it has one.
 TEST_F(AdminToolTest, ServerGivesTheDatabasesAndTheirFoldersToFirebird)
 {
     const ToolResult missing = runTool({QStringLiteral("server"), folder()});
@@ -586,10 +589,22 @@ TEST_F(AdminToolTest, ServerGivesTheDatabasesAndTheirFoldersToFirebird)
 
     if (geteuid() != 0)
         GTEST_SKIP() << "only the superuser gives files to another user";
+    if (!serverTestsEnabled())
+        GTEST_SKIP() << "the office key is set on a database server (scripts/test.sh)";
     const passwd* firebird = getpwnam("firebird");
     ASSERT_NE(firebird, nullptr) << "no user firebird";
+    // Its password becomes the office key: a server of the test's own.
+    ServerPrivato server;
+    ASSERT_TRUE(server.errore().isEmpty()) << server.errore().toStdString();
     ASSERT_EQ(runTool({QStringLiteral("demo"), folder()}).exitCode, 0);
-    const ToolResult result = runTool({QStringLiteral("server"), folder()});
+    // The temporary folder above lets only its owner in: the server could not reach the files.
+    const ToolResult chiuso = runTool({QStringLiteral("server"), folder(), server.indirizzo()});
+    EXPECT_EQ(chiuso.exitCode, 1);
+    EXPECT_TRUE(chiuso.err.contains(QStringLiteral("non può entrare nella cartella ") +
+                                    QDir::toNativeSeparators(m_dir.path())))
+        << chiuso.err.toStdString();
+    chmod(QFile::encodeName(m_dir.path()).constData(), 0755);
+    const ToolResult result = runTool({QStringLiteral("server"), folder(), server.indirizzo()});
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
 
     const struct
@@ -600,7 +615,7 @@ TEST_F(AdminToolTest, ServerGivesTheDatabasesAndTheirFoldersToFirebird)
         {"user", true},           {"user/user.fdb", true},
         {"Archivi", true},        {"Archivi/Rossi", true},
         {"Archivi/Rossi/ditta.fdb", true}, {"Archivi/Bianchi/ditta.fdb", true},
-        {"user/dati.ini", false}, {"Grafica", false},
+        {"user/dati.ini", false}, {"user/chiave-ufficio", false}, {"Grafica", false},
         {"Grafica/Verde.bmp", false}, {"NOMIDIT", false},
         {"Report", false},        {"", false},
     };
@@ -611,15 +626,18 @@ TEST_F(AdminToolTest, ServerGivesTheDatabasesAndTheirFoldersToFirebird)
         EXPECT_EQ(info.st_uid == firebird->pw_uid, c.server);
         EXPECT_EQ(info.st_gid == firebird->pw_gid, c.server);
     }
-    EXPECT_EQ(readFile(folder() + QStringLiteral("/user/dati.ini")), "[CONFIG]\r\nNome Server=localhost\r\n");
-    // The temporary folder above lets only its owner in: the server could not reach the files.
-    EXPECT_TRUE(result.err.contains(QStringLiteral("non può entrare nella cartella ") +
-                                    QDir::toNativeSeparators(m_dir.path())))
-        << result.err.toStdString();
+    const QByteArray dati = "[CONFIG]\r\nNome Server=" + server.indirizzo().toLatin1() + "\r\n";
+    EXPECT_EQ(readFile(folder() + QStringLiteral("/user/dati.ini")), dati);
+    struct stat chiave{};
+    ASSERT_EQ(stat(QFile::encodeName(folder() + QStringLiteral("/user/chiave-ufficio")).constData(), &chiave), 0);
+    EXPECT_EQ(chiave.st_mode & 0777, 0600u);
 
-    const ToolResult again = runTool({QStringLiteral("server"), folder(), QStringLiteral("localhost/3051")});
+    // Run again with another server named, the dati.ini and the key stay.
+    const QByteArray key = readFile(folder() + QStringLiteral("/user/chiave-ufficio"));
+    const ToolResult again = runTool({QStringLiteral("server"), folder(), QStringLiteral("altroserver")});
     EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
-    EXPECT_EQ(readFile(folder() + QStringLiteral("/user/dati.ini")), "[CONFIG]\r\nNome Server=localhost\r\n");
+    EXPECT_EQ(readFile(folder() + QStringLiteral("/user/dati.ini")), dati);
+    EXPECT_TRUE(readFile(folder() + QStringLiteral("/user/chiave-ufficio")) == key) << "the key changed";
 }
 
 } // namespace velkora::test

@@ -52,12 +52,11 @@ std::string mostra(const Esito& e)
 
 // The row count of every user table of a database ("TABELLA" -> count), read by its name (a
 // local path, or "server:path").
-QMap<QString, qint64> righePerTabella(const QString& nome)
+QMap<QString, qint64> righePerTabella(const QString& nome,
+                                      const QString& password = QStringLiteral("quillbark"))
 {
     db::Database database;
-    database.setDatabaseName(nome);
-    database.params() << QStringLiteral("user_name=SYSDBA") << QStringLiteral("password=quillbark");
-    database.attach();
+    attach(database, nome, password);
     db::Transaction transazione(&database);
     db::Query query(&database, &transazione);
     query.add(QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS"));
@@ -297,7 +296,8 @@ TEST(CopiaUfficioServerTest, ACopyIsTakenThroughTheServerWhileAWorkstationWorks)
         GTEST_SKIP() << "the test database server is not started (scripts/fbserver.sh start)";
     if (geteuid() != 0)
         GTEST_SKIP() << "the workstation's mount namespace needs the superuser";
-    Ufficio ufficio(testServer());
+    // An office with a server of its own: its set-up changes the server's password.
+    Ufficio ufficio;
     ASSERT_TRUE(ufficio.errore().empty()) << ufficio.errore();
     const QString cartellaPostazione = ufficio.preparaPostazione(QStringLiteral("p1"));
     ASSERT_FALSE(cartellaPostazione.isEmpty()) << ufficio.errore();
@@ -316,7 +316,7 @@ TEST(CopiaUfficioServerTest, ACopyIsTakenThroughTheServerWhileAWorkstationWorks)
     const QStringList nomi{QStringLiteral("user/user.fdb"), QStringLiteral("Archivi/Rossi/ditta.fdb")};
     QMap<QString, QMap<QString, qint64>> prima;
     for (const QString& nome : nomi)
-        prima.insert(nome, righePerTabella(ufficio.database(nome)));
+        prima.insert(nome, righePerTabella(ufficio.database(nome), ufficio.chiave()));
     ASSERT_GT(prima.value(QStringLiteral("user/user.fdb")).value(QStringLiteral("NORVILOG")), 0);
 
     // Taken from another workstation's folder, whose dati.ini names the server: the tool runs

@@ -5,6 +5,7 @@
 #include "db/Transaction.h"
 #include "params/ParameterText.h"
 #include "support/TestDatabase.h"
+#include "support/VociDemo.h"
 
 #include <QDir>
 #include <QFile>
@@ -260,6 +261,7 @@ TEST_F(SchemaInstallerDbTest, DemoMenuRowsHaveTheirParentsOneLevelUp)
                                     SchemaInstaller::userSchemaSql() + SchemaInstaller::demoSql());
     db::Database database;
     attach(database, path("demo.fdb"));
+    test::installaVociDemo(database);
     db::Transaction transaction(&database);
     db::Query query(&database, &transaction);
     query.add(

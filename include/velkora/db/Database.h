@@ -15,7 +15,8 @@ struct SharedAttachment;
 class Transaction;
 
 // One attachment to a Firebird database through the native client. The connection parameters
-// are text lines of the form "user_name=SYSDBA", "password=...", "lc_ctype=..."; no login dialog
+// are text lines of the form "user_name=SYSDBA", "password=...", "lc_ctype=...",
+// "config=<a line of the client's configuration for this attachment>"; no login dialog
 // is ever shown. The database name is a local path (attached in-process by the embedded engine)
 // or "server:path" (through the server over TCP).
 class Database

@@ -33,6 +33,9 @@ public:
     // True when the attachment is gone: the server stopped or cannot be reached, the network
     // dropped, or the attachment was ended from another one (MON$ATTACHMENTS) or by a shutdown.
     bool isConnectionLost() const;
+    // True when a server refused the attach itself: wrong user name or password, an
+    // authentication method it does not accept, or a wire encryption that does not match its own.
+    bool isAccessRefused() const;
 
     // Why an existing database file could not be opened, from the engine's codes.
     enum class FileProblem
