@@ -12,12 +12,12 @@ build="${BUILD_DIR:-$root/build}"
 display=":${1:-22}"
 out="$root/docs/screenshots"
 
-cmake --build "$build" --target velkora-driver velkora-admin Rubrivo Anagrafi Vorp
+cmake --build "$build" --target velkora-driver velkora-admin Rubrivo Anagrafi Articoli Vorp
 source "$root/scripts/lib/schermo.sh"
 
 "$build/program/velkora-admin" demo "$work/program" >/dev/null
 cp "$build/tests/velkora-driver" "$work/program/"
-for modulo in Rubrivo Anagrafi Vorp; do cp "$build/program/lib$modulo.so" "$work/program/"; done
+for modulo in Rubrivo Anagrafi Articoli Vorp; do cp "$build/program/lib$modulo.so" "$work/program/"; done
 
 avvia_schermo "$display"
 

@@ -3,6 +3,7 @@
 #include "ReportDocument.h"
 
 #include <velkora/TabXForm.h>
+#include <velkora/kit/Avanzamento.h>
 #include <velkora/services/PrintLibrary.h>
 
 #include <QAction>
@@ -12,6 +13,7 @@
 #include <QPrintPreviewDialog>
 #include <QScreen>
 #include <QPrinter>
+#include <QTimer>
 #include <QToolBar>
 
 namespace vorp {
@@ -26,7 +28,26 @@ QString parametro(velkora::TTabXForm& form, const char* nome)
     return valore;
 }
 
-void salvaPdf(const ReportDocument& document, velkora::TTabXForm& form, QWidget* parent, const QString& title)
+// A long print shows its progress with Annulla while the document is told of it.
+class Avanzamento
+{
+public:
+    Avanzamento(ReportDocument& document, QWidget* parent)
+        : m_document(document)
+        , m_dialog(parent, QStringLiteral("Preparazione della stampa in corso..."))
+    {
+        m_document.setProgress([this](int done, int total) { return m_dialog.avanza(done, total); });
+    }
+    ~Avanzamento() { m_document.setProgress({}); }
+    Avanzamento(const Avanzamento&) = delete;
+    Avanzamento& operator=(const Avanzamento&) = delete;
+
+private:
+    ReportDocument& m_document;
+    velkora::kit::Avanzamento m_dialog;
+};
+
+void salvaPdf(ReportDocument& document, velkora::TTabXForm& form, QWidget* parent, const QString& title)
 {
     QFileDialog chooser(parent, QStringLiteral("Salva la stampa in PDF"));
     chooser.setAcceptMode(QFileDialog::AcceptSave);
@@ -36,7 +57,13 @@ void salvaPdf(const ReportDocument& document, velkora::TTabXForm& form, QWidget*
     if (form.messages().execDialog(chooser) != QDialog::Accepted || chooser.selectedFiles().isEmpty())
         return;
     const QString file = chooser.selectedFiles().constFirst();
-    if (!document.writePdf(file))
+    bool written = false;
+    {
+        Avanzamento avanzamento(document, parent);
+        written = document.writePdf(file);
+    }
+    // Cancelled by the user: the file is as it was, and nothing needs saying.
+    if (!written && !document.cancelled())
         form.messages().error(QStringLiteral("Impossibile scrivere il file PDF"), file, parent);
 }
 
@@ -46,7 +73,12 @@ void MostraAnteprima(const ReportTable& table, velkora::TTabXForm& form)
 {
     const QString title = parametro(form, velkora::kPrintTitleParameter);
     const QString report = parametro(form, velkora::kPrintReportParameter);
-    const ReportDocument document(table, ReportLayout::load(form.programFolder(), report, table),
+    // The columns of the window that prints, when it described them.
+    QString colonne;
+    form.GetM(QString::fromLatin1(velkora::kit::kParametroColonneStampa), colonne);
+    ReportDocument document(table,
+                                  ReportLayout::load(form.programFolder(), report, table,
+                                                     velkora::kit::colonneVistaDaTesto(colonne)),
                                   {title, form.DittaCorrente, QDate::currentDate()});
 
     QPrinter printer(QPrinter::HighResolution);
@@ -65,8 +97,15 @@ void MostraAnteprima(const ReportTable& table, velkora::TTabXForm& form)
     if (schermo)
         dimensione = dimensione.boundedTo(schermo->availableGeometry().size() - QSize(20, 50));
     dialog.resize(dimensione);
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-                     [&document](QPrinter* target) { document.print(*target); });
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&document, &dialog](QPrinter* target) {
+        {
+            Avanzamento avanzamento(document, &dialog);
+            document.print(*target);
+        }
+        // Annulla while the pages were prepared ends the preview.
+        if (document.cancelled())
+            QTimer::singleShot(0, &dialog, &QDialog::reject);
+    });
 
     // Qt's preview prints to any printer; saving a PDF gets a button of its own, since the
     // print dialog of some systems offers no file output.

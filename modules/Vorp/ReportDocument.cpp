@@ -3,6 +3,8 @@
 #include <velkora/db/Decimal.h>
 #include <velkora/db/Query.h>
 
+#include <QDir>
+#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QLocale>
 #include <QMarginsF>
@@ -11,11 +13,14 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QTemporaryFile>
 #include <QTextLayout>
 #include <QTextOption>
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <numeric>
 #include <optional>
 
 namespace vorp {
@@ -28,6 +33,8 @@ namespace {
 const char* const kFontFamily = "DejaVu Sans";
 const QString kNoRows = QStringLiteral("Nessun dato da stampare");
 const QString kTotalCaption = QStringLiteral("Totale");
+// Rows measured between two calls of the progress.
+constexpr int kProgressStep = 200;
 
 using velkora::db::Decimal;
 
@@ -102,13 +109,46 @@ QTextOption wrapping(Qt::Alignment alignment)
     return option;
 }
 
+// A text's own line breaks, whichever system wrote them, as the line separator that text
+// layout breaks at (a plain line feed would be drawn as a space and its lines lost).
+QString withLineBreaks(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    return text;
+}
+
+// A caption laid out in width without breaking a word: words wrap between them, and a word
+// wider than the column is shortened with an ellipsis. The lines are joined by line separators.
+QString captionLines(const QString& caption, const QFont& font, QPaintDevice* device, double width)
+{
+    const QFontMetricsF metrics(font, device);
+    QStringList lines;
+    QString line;
+    for (const QString& word : caption.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString fitted =
+            metrics.horizontalAdvance(word) <= width ? word : metrics.elidedText(word, Qt::ElideRight, width);
+        const QString longer = line.isEmpty() ? fitted : line + QLatin1Char(' ') + fitted;
+        if (line.isEmpty() || metrics.horizontalAdvance(longer) <= width) {
+            line = longer;
+        } else {
+            lines << line;
+            line = fitted;
+        }
+    }
+    if (!line.isEmpty())
+        lines << line;
+    return lines.join(QChar::LineSeparator);
+}
+
 // The height the text takes when wrapped into width, in the painter's device units.
 double wrappedHeight(const QFont& font, QPaintDevice* device, double width, const QString& text)
 {
     const QFontMetricsF metrics(font, device);
     if (text.isEmpty())
         return metrics.height();
-    QTextLayout layout(text, font, device);
+    QTextLayout layout(withLineBreaks(text), font, device);
     layout.setTextOption(wrapping(Qt::AlignLeft));
     layout.beginLayout();
     int lines = 0;
@@ -147,7 +187,10 @@ struct ReportDocument::Geometry
     double captionH = 0;
     double footerH = 0;
     double totalH = 0;
+    bool cancelled = false;
     std::vector<double> rowH;
+    // The captions as laid out in their columns.
+    std::vector<QString> captions;
     // Rows [first, end) of each page; the totals go on the last page.
     std::vector<std::pair<int, int>> pages;
 };
@@ -172,7 +215,7 @@ ReportDocument::ReportDocument(const ReportTable& table, ReportLayout layout, Re
             anyNumber = anyNumber || n;
             allNumbers = allNumbers && n;
         }
-        m_numeric.push_back(anyNumber && allNumbers);
+        m_numeric.push_back((anyNumber && allNumbers) || c.numeric);
     }
 }
 
@@ -180,13 +223,22 @@ QString ReportDocument::formatNumber(const QVariant& value, int column) const
 {
     static const QLocale italian(QLocale::Italian, QLocale::Italy);
     // An amount of a NUMERIC or DECIMAL column is printed with its column's decimals, exactly.
+    const ReportLayout::Column& c = m_layout.columns.at(static_cast<std::size_t>(column));
     if (isDecimal(value)) {
-        const Decimal d = value.value<Decimal>();
+        Decimal d = value.value<Decimal>();
+        // A column the window shows with more decimals gets them; none is ever dropped.
+        if (c.numeric && c.decimals > d.scale()) {
+            if (const std::optional<Decimal> wider = d.rescaled(c.decimals))
+                d = *wider;
+        }
         return italianAmount(d.units(), d.scale());
     }
     if (isFraction(value))
-        return italian.toString(value.toDouble(), 'f', m_layout.columns.at(static_cast<std::size_t>(column)).decimals);
-    // Whole numbers are printed as they are: codes must not get thousands separators.
+        return italian.toString(value.toDouble(), 'f', c.decimals);
+    // Whole numbers are printed as they are: codes must not get thousands separators; in a
+    // column the window shows with decimals they are amounts.
+    if (c.numeric && c.decimals > 0)
+        return formatNumber(QVariant::fromValue(Decimal(value.toLongLong(), 0)), column);
     return QString::number(value.toLongLong());
 }
 
@@ -198,7 +250,16 @@ QString ReportDocument::cellText(int row, int column) const
         return QString();
     if (isNumber(v))
         return formatNumber(v, column);
-    return velkora::db::valueToText(v);
+    const QString text = velkora::db::valueToText(v);
+    // The rows of a search come as the window shows them, as text: an amount of a number column
+    // is printed as the amount it is.
+    if (c.numeric) {
+        const std::optional<Decimal> amount = amountFromText(text);
+        // A whole number of a column without decimals is a code: printed as it is.
+        if (amount && (amount->scale() > 0 || c.decimals > 0))
+            return formatNumber(QVariant::fromValue(*amount), column);
+    }
+    return text;
 }
 
 QString ReportDocument::totalText(int column) const
@@ -261,6 +322,56 @@ void ReportDocument::preparePage(QPagedPaintDevice& device) const
                                      QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter));
 }
 
+std::vector<double> ReportDocument::columnWidths(QPainter& painter, double width, double pad) const
+{
+    QPaintDevice* device = painter.device();
+    const QFontMetricsF bold(m_boldFont, device);
+    const QFontMetricsF body(m_bodyFont, device);
+    const std::size_t count = m_layout.columns.size();
+    // What a column needs not to break: the longest word of its caption, and every number it
+    // holds on one line.
+    std::vector<double> least(count, 0);
+    for (std::size_t c = 0; c < count; ++c) {
+        for (const QString& word : m_layout.columns[c].caption.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            least[c] = std::max(least[c], bold.horizontalAdvance(word));
+        if (m_numeric[c]) {
+            for (int r = 0; r < static_cast<int>(m_table.rows.size()); ++r)
+                least[c] = std::max(least[c], body.horizontalAdvance(cellText(r, static_cast<int>(c))));
+            least[c] = std::max(least[c], bold.horizontalAdvance(totalText(static_cast<int>(c))));
+        }
+        least[c] += 2 * pad + 1;
+    }
+    // The page in the layout's shares; a column that would get less than it needs gets what it
+    // needs, and the others share the rest. When the page cannot give every column its need, the
+    // shares alone count (captions are then shortened with an ellipsis).
+    std::vector<bool> fixed(count, false);
+    std::vector<double> w(count, 0);
+    const double needed = std::accumulate(least.begin(), least.end(), 0.0);
+    for (bool changed = true; changed;) {
+        changed = false;
+        double room = width;
+        double shares = 0;
+        for (std::size_t c = 0; c < count; ++c) {
+            if (fixed[c])
+                room -= least[c];
+            else
+                shares += m_layout.columns[c].width;
+        }
+        for (std::size_t c = 0; c < count; ++c) {
+            if (fixed[c]) {
+                w[c] = least[c];
+                continue;
+            }
+            w[c] = shares > 0 ? room * m_layout.columns[c].width / shares : 0;
+            if (needed <= width && w[c] < least[c]) {
+                fixed[c] = true;
+                changed = true;
+            }
+        }
+    }
+    return w;
+}
+
 ReportDocument::Geometry ReportDocument::measure(QPainter& painter) const
 {
     QPaintDevice* device = painter.device();
@@ -270,14 +381,10 @@ ReportDocument::Geometry ReportDocument::measure(QPainter& painter) const
     g.point = device->logicalDpiY() / 72.0;
     g.pad = 3 * g.point;
 
-    int shares = 0;
-    for (const ReportLayout::Column& c : m_layout.columns)
-        shares += c.width;
+    g.w = columnWidths(painter, g.width, g.pad);
     double left = 0;
-    for (const ReportLayout::Column& c : m_layout.columns) {
-        const double w = shares > 0 ? g.width * c.width / shares : 0;
+    for (const double w : g.w) {
         g.x.push_back(left);
-        g.w.push_back(w);
         left += w;
     }
 
@@ -290,7 +397,10 @@ ReportDocument::Geometry ReportDocument::measure(QPainter& painter) const
             h = std::max(h, wrappedHeight(f, device, std::max(1.0, g.w[c] - 2 * g.pad), text(static_cast<int>(c))));
         return h + 2 * g.pad;
     };
-    g.captionH = rowHeight(m_boldFont, [&](int c) { return m_layout.columns.at(static_cast<std::size_t>(c)).caption; });
+    for (std::size_t c = 0; c < g.w.size(); ++c)
+        g.captions.push_back(captionLines(m_layout.columns.at(c).caption, m_boldFont, device,
+                                          std::max(1.0, g.w[c] - 2 * g.pad)));
+    g.captionH = rowHeight(m_boldFont, [&](int c) { return g.captions.at(static_cast<std::size_t>(c)); });
     const bool anyTotal = std::any_of(m_layout.columns.begin(), m_layout.columns.end(),
                                       [](const ReportLayout::Column& c) { return c.total; });
     g.totalH = anyTotal ? rowHeight(m_boldFont, [&](int c) { return totalText(c); }) : 0;
@@ -300,6 +410,11 @@ ReportDocument::Geometry ReportDocument::measure(QPainter& painter) const
     double used = 0;
     const int count = static_cast<int>(m_table.rows.size());
     for (int r = 0; r < count; ++r) {
+        // Measuring is half the work; painting the pages the other half.
+        if (r % kProgressStep == 0 && r > 0 && !advance(r, 2 * count)) {
+            g.cancelled = true;
+            return g;
+        }
         const double h = rowHeight(m_bodyFont, [&](int c) { return cellText(r, c); });
         g.rowH.push_back(h);
         // A row taller than a whole page is cut at the page's foot rather than looping.
@@ -337,11 +452,15 @@ void ReportDocument::paintPage(QPainter& painter, const Geometry& g, int page, i
     painter.drawLine(QPointF(0, y), QPointF(g.width, y));
     y = g.headerH;
 
-    auto drawRow = [&](double top, double h, auto text) {
+    auto drawRow = [&](double top, double h, auto text, bool wrap = true) {
         for (std::size_t c = 0; c < g.w.size(); ++c) {
             const Qt::Alignment a = m_numeric[c] ? Qt::AlignRight : Qt::AlignLeft;
+            QTextOption option = wrapping(a);
+            // Captions come laid out already, never broken inside a word.
+            if (!wrap)
+                option.setWrapMode(QTextOption::NoWrap);
             painter.drawText(QRectF(g.x[c] + g.pad, top + g.pad, std::max(1.0, g.w[c] - 2 * g.pad), h - 2 * g.pad),
-                             text(static_cast<int>(c)), wrapping(a));
+                             withLineBreaks(text(static_cast<int>(c))), option);
         }
     };
 
@@ -349,7 +468,7 @@ void ReportDocument::paintPage(QPainter& painter, const Geometry& g, int page, i
     painter.fillRect(QRectF(0, y, g.width, g.captionH), QColor(225, 225, 225));
     painter.setPen(Qt::black);
     painter.setFont(m_boldFont);
-    drawRow(y, g.captionH, [&](int c) { return m_layout.columns.at(static_cast<std::size_t>(c)).caption; });
+    drawRow(y, g.captionH, [&](int c) { return g.captions.at(static_cast<std::size_t>(c)); }, false);
     y += g.captionH;
     painter.setPen(line);
     painter.drawLine(QPointF(0, y), QPointF(g.width, y));
@@ -388,17 +507,34 @@ void ReportDocument::paintPage(QPainter& painter, const Geometry& g, int page, i
                      QStringLiteral("Pagina %1 di %2").arg(page + 1).arg(pages));
 }
 
+bool ReportDocument::advance(int done, int total) const
+{
+    if (m_progress && !m_progress(done, total))
+        m_cancelled = true;
+    return !m_cancelled;
+}
+
 int ReportDocument::print(QPagedPaintDevice& device) const
 {
+    m_cancelled = false;
     QPainter painter;
     if (!painter.begin(&device))
         return 0;
     const Geometry g = measure(painter);
+    if (g.cancelled) {
+        painter.end();
+        return 0;
+    }
     const int pages = static_cast<int>(g.pages.size());
+    const int rows = static_cast<int>(m_table.rows.size());
     for (int p = 0; p < pages; ++p) {
         if (p > 0)
             device.newPage();
         paintPage(painter, g, p, pages);
+        if (!advance(rows + g.pages[static_cast<std::size_t>(p)].second, 2 * rows)) {
+            painter.end();
+            return 0;
+        }
     }
     painter.end();
     return pages;
@@ -406,16 +542,40 @@ int ReportDocument::print(QPagedPaintDevice& device) const
 
 bool ReportDocument::writePdf(const QString& path, int* pages) const
 {
-    QPdfWriter writer(path);
-    writer.setCreator(QStringLiteral("Vorp"));
-    writer.setTitle(m_header.title);
-    // Fine enough for text and rules; higher resolutions only make the file slower to write.
-    writer.setResolution(300);
-    preparePage(writer);
-    const int n = print(writer);
+    // The report is written beside the file under a name of its own and takes the file's name
+    // only when complete: a print cancelled or failed leaves the file as it was.
+    const QFileInfo target(path);
+    QTemporaryFile partial(target.absoluteDir().filePath(target.fileName() + QStringLiteral(".XXXXXX")));
+    if (pages)
+        *pages = 0;
+    if (!partial.open())
+        return false;
+    partial.close();
+    int n = 0;
+    {
+        QPdfWriter writer(partial.fileName());
+        writer.setCreator(QStringLiteral("Vorp"));
+        writer.setTitle(m_header.title);
+        // Fine enough for text and rules; higher resolutions only make the file slower to write.
+        writer.setResolution(300);
+        preparePage(writer);
+        n = print(writer);
+    }
     if (pages)
         *pages = n;
-    return n > 0;
+    if (n <= 0)
+        return false;
+    // A new file gets the usual permissions, a replaced one keeps its own.
+    partial.setPermissions(QFile::exists(path) ? QFile::permissions(path)
+                                               : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser
+                                                     | QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther);
+    std::error_code error;
+    std::filesystem::rename(std::filesystem::path(QFile::encodeName(partial.fileName()).toStdString()),
+                            std::filesystem::path(QFile::encodeName(path).toStdString()), error);
+    if (error)
+        return false;
+    partial.setAutoRemove(false);
+    return true;
 }
 
 } // namespace vorp

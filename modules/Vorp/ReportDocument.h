@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 class QPagedPaintDevice;
@@ -37,9 +38,16 @@ public:
     void preparePage(QPagedPaintDevice& device) const;
     // Draws every page on the device; returns the number of pages.
     int print(QPagedPaintDevice& device) const;
-    // Writes the report into a PDF file. False, with nothing written, when the file cannot be
-    // opened; the number of pages otherwise goes to pages when given.
+    // Writes the report into a PDF file, replacing it whole. False, with the file as it was, when
+    // it cannot be written or the progress cancelled it; the number of pages goes to pages when
+    // given.
     bool writePdf(const QString& path, int* pages = nullptr) const;
+
+    // Told now and then how much of the work (measuring the rows, then painting the pages) is
+    // done of all; false stops it: print() then returns 0 and cancelled() is true.
+    using Progress = std::function<bool(int done, int total)>;
+    void setProgress(Progress progress) { m_progress = std::move(progress); }
+    bool cancelled() const { return m_cancelled; }
 
     // The text of a cell as the report prints it, and whether its column holds numbers.
     QString cellText(int row, int column) const;
@@ -51,8 +59,11 @@ public:
 private:
     struct Geometry;
     Geometry measure(QPainter& painter) const;
+    // The width of each column on a page `width` wide.
+    std::vector<double> columnWidths(QPainter& painter, double width, double pad) const;
     void paintPage(QPainter& painter, const Geometry& g, int page, int pages) const;
     QString formatNumber(const QVariant& value, int column) const;
+    bool advance(int done, int total) const;
 
     const ReportTable& m_table;
     ReportLayout m_layout;
@@ -61,6 +72,8 @@ private:
     QFont m_bodyFont;
     QFont m_boldFont;
     QFont m_titleFont;
+    Progress m_progress;
+    mutable bool m_cancelled = false;
 };
 
 } // namespace vorp

@@ -17,6 +17,8 @@ namespace {
 
 constexpr int kDefaultWidth = 10;
 constexpr int kDefaultDecimals = 2;
+// The pixels of a window's columns that a portrait page holds in its width without crowding.
+constexpr int kPortraitPixels = 1000;
 // The most columns a layout may list.
 constexpr int kMaxColumns = 500;
 
@@ -66,11 +68,52 @@ ReportLayout ReportLayout::allColumns(const ReportTable& table)
     return layout;
 }
 
-ReportLayout ReportLayout::load(const QString& programFolder, const QString& name, const ReportTable& table)
+namespace {
+
+const velkora::kit::ColonnaVista* windowColumn(const std::vector<velkora::kit::ColonnaVista>& window,
+                                               const QString& name)
+{
+    for (const velkora::kit::ColonnaVista& c : window) {
+        if (c.colonna.compare(name, Qt::CaseInsensitive) == 0)
+            return &c;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+ReportLayout ReportLayout::windowColumns(const ReportTable& table,
+                                         const std::vector<velkora::kit::ColonnaVista>& window)
+{
+    ReportLayout layout;
+    int shown = 0;
+    for (const velkora::kit::ColonnaVista& v : window) {
+        const int source = table.columnIndex(v.colonna);
+        if (source < 0)
+            continue;
+        Column c;
+        c.source = source;
+        c.caption = v.titolo;
+        // The window's widths in pixels, in proportion as shares of the page.
+        c.width = std::max(1, v.larghezza);
+        c.decimals = v.decimali;
+        c.numeric = v.tipo == velkora::kit::ColonnaVista::Tipo::Numero;
+        layout.columns.push_back(c);
+        shown += c.width;
+    }
+    // A window wider than a portrait page's width of text prints across the page.
+    layout.landscape = shown > kPortraitPixels;
+    return layout;
+}
+
+ReportLayout ReportLayout::load(const QString& programFolder, const QString& name, const ReportTable& table,
+                                const std::vector<velkora::kit::ColonnaVista>& window)
 {
     const QString path = layoutFile(programFolder, name);
-    if (path.isEmpty())
-        return allColumns(table);
+    if (path.isEmpty()) {
+        ReportLayout layout = windowColumns(table, window);
+        return layout.columns.empty() ? allColumns(table) : layout;
+    }
 
     // Read once: a layout asks four keys for each of its columns.
     const velkora::platform::IniSnapshot ini(path);
@@ -95,17 +138,24 @@ ReportLayout ReportLayout::load(const QString& programFolder, const QString& nam
         const int source = table.columnIndex(column);
         if (column.isEmpty() || source < 0)
             continue;
+        // What the section does not name comes from the window that prints, when it shows the
+        // column.
+        const velkora::kit::ColonnaVista* shown = windowColumn(window, table.columns.at(source));
         Column c;
         c.source = source;
-        c.caption = ini.readString(column, QStringLiteral("Titolo"), table.columns.at(source));
+        c.caption = ini.readString(column, QStringLiteral("Titolo"), shown ? shown->titolo : table.columns.at(source));
         c.width = positive(ini.readString(column, QStringLiteral("Larghezza")), kDefaultWidth, 1, 1000);
         c.total = ini.readString(column, QStringLiteral("Totale")).trimmed() == QLatin1String("1");
-        c.decimals = positive(ini.readString(column, QStringLiteral("Decimali")), kDefaultDecimals, 0, 9);
+        c.decimals = positive(ini.readString(column, QStringLiteral("Decimali")),
+                              shown ? shown->decimali : kDefaultDecimals, 0, 9);
+        c.numeric = shown && shown->tipo == velkora::kit::ColonnaVista::Tipo::Numero;
         layout.columns.push_back(c);
     }
     if (layout.columns.empty()) {
         const bool landscape = layout.landscape;
-        layout = allColumns(table);
+        layout = windowColumns(table, window);
+        if (layout.columns.empty())
+            layout = allColumns(table);
         layout.landscape = landscape;
         layout.file = path;
     }

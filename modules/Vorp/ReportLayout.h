@@ -2,6 +2,8 @@
 
 #include "ReportTable.h"
 
+#include <velkora/kit/ColonneVista.h>
+
 #include <QString>
 
 #include <vector>
@@ -23,9 +25,12 @@ namespace vorp {
 //                                     ; (NUMERIC and DECIMAL amounts keep their own)
 //
 // Names are matched to the dataset's columns without regard to case; a listed name the dataset
-// does not have is left out. Without a layout file, or when none of its columns exists, every
-// column of the dataset is printed in its order, captioned with its name, as wide as its
-// longest text allows.
+// does not have is left out. Without a layout file, or when none of its columns exists, the
+// report follows the window that prints (its columns, as the print call hands them over): the
+// window's columns in its order, with its captions, its widths in proportion and its decimals,
+// numbers on the right. A layout file takes the window's caption and decimals for a column whose
+// section does not name them. Without either, every column of the dataset is printed in its
+// order, captioned with its name, as wide as its longest text allows.
 struct ReportLayout
 {
     struct Column
@@ -35,6 +40,9 @@ struct ReportLayout
         int width = 10;
         bool total = false;
         int decimals = 2;
+        // The window shows the column as numbers: right-aligned, an amount written as text read
+        // back as the amount it is.
+        bool numeric = false;
     };
 
     std::vector<Column> columns;
@@ -45,8 +53,12 @@ struct ReportLayout
     // The layout of the report named name in programFolder's "Report" folder for this table.
     // A name with a folder part or ".." never leaves the "Report" folder: only its file name
     // counts.
-    static ReportLayout load(const QString& programFolder, const QString& name, const ReportTable& table);
+    static ReportLayout load(const QString& programFolder, const QString& name, const ReportTable& table,
+                             const std::vector<velkora::kit::ColonnaVista>& window = {});
     static ReportLayout allColumns(const ReportTable& table);
+    // The window's columns that the table has; empty when it has none of them.
+    static ReportLayout windowColumns(const ReportTable& table,
+                                      const std::vector<velkora::kit::ColonnaVista>& window);
 };
 
 } // namespace vorp

@@ -1,5 +1,6 @@
 #include <velkora/kit/FinestraArchivio.h>
 
+#include "LimitiCampi.h"
 #include "ModelloElenco.h"
 
 #include <QGridLayout>
@@ -10,7 +11,6 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QShortcut>
 #include <QKeyEvent>
 #include <QScrollBar>
@@ -63,21 +63,9 @@ void preparaScritture(db::UpdateSql& scritture, const DescrizioneArchivio& d)
     scritture.deleteSql() = {QStringLiteral("DELETE FROM ") + d.tabella, dove};
 }
 
-// What a field of a number column accepts while one types: digits, a sign, and for an amount
-// one decimal separator (comma or point) with at most the column's decimals.
-QValidator* validatore(const ColonnaArchivio& c, QObject* parent)
-{
-    const QString decimali =
-        c.tipo == ColonnaArchivio::Tipo::Decimale && c.decimali > 0
-            ? QStringLiteral("([,.][0-9]{0,%1})?").arg(c.decimali)
-            : QString();
-    return new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("-?[0-9]{0,15}") + decimali), parent);
-}
-
 // The value a field's text stands for in its column: NULL for an empty field; an amount exact,
 // with the column's decimals. A number still being typed ("12," or "-") counts as far as it goes.
-QVariant valoreDelCampo(const ColonnaArchivio& c, const QString& testo)
+QVariant valoreDelCampo(const ColonnaArchivio& c, int decimali, const QString& testo)
 {
     if (c.tipo == ColonnaArchivio::Tipo::Testo)
         return testo.isEmpty() ? QVariant() : QVariant(testo);
@@ -91,7 +79,7 @@ QVariant valoreDelCampo(const ColonnaArchivio& c, const QString& testo)
         return {};
     if (c.tipo == ColonnaArchivio::Tipo::Intero)
         return QVariant(numero->integerPart());
-    const std::optional<db::Decimal> esatto = numero->rescaled(c.decimali);
+    const std::optional<db::Decimal> esatto = numero->rescaled(decimali);
     return esatto ? QVariant::fromValue(*esatto) : QVariant();
 }
 
@@ -159,8 +147,13 @@ FinestraArchivio::FinestraArchivio(const DescrizioneArchivio& descrizione, qint3
         return;
     ricordaPosizione(numUser, descrizione.situazione, descrizione.progetto);
     // Nothing on the screen depends on the script row: it is written on the next turn of the
-    // event loop, after the first rows are painted.
+    // event loop, after the first rows are painted. So is the description of the columns, which
+    // the fields need only once the user can type.
     QTimer::singleShot(0, this, &FinestraArchivio::scriviRigaScript);
+    QTimer::singleShot(0, this, [this] {
+        if (!m_limiti)
+            leggiLimiti();
+    });
 }
 
 void FinestraArchivio::scriviRigaScript()
@@ -194,12 +187,9 @@ void FinestraArchivio::creaCampi()
         const ColonnaArchivio& c = m_descrizione.colonne[i];
         auto* edit = new QLineEdit(this);
         edit->setObjectName(QStringLiteral("Edit") + c.colonna);
-        if (c.lunghezza > 0)
-            edit->setMaxLength(c.lunghezza);
-        if (c.tipo != ColonnaArchivio::Tipo::Testo) {
-            edit->setValidator(validatore(c, edit));
+        limitaCampo(*edit, c, nullptr);
+        if (c.tipo != ColonnaArchivio::Tipo::Testo)
             edit->setAlignment(Qt::AlignRight);
-        }
         auto* etichetta = new QLabel(c.etichetta + QLatin1Char(':'), this);
         etichetta->setBuddy(edit);
         const int posto = static_cast<int>(i);
@@ -260,6 +250,52 @@ void FinestraArchivio::creaCampi()
 
     resize(980, 600);
     impostaPulsanteSalva(false);
+}
+
+void FinestraArchivio::leggiLimiti()
+{
+    try {
+        m_limiti = std::make_unique<QHash<QString, LimiteColonna>>(
+            leggiLimitiColonne(TabX->IBDatabase1, m_descrizione.tabella));
+    } catch (const db::DbError& errore) {
+        // The fields keep the limits the module described; the read of the rows that follows
+        // says what is wrong with the archive.
+        qWarning("Descrizione delle colonne non letta: %s", qUtf8Printable(errore.message()));
+        return;
+    }
+    for (size_t i = 1; i < m_descrizione.colonne.size(); ++i)
+        limitaCampo(*Campi[i - 1], m_descrizione.colonne[i], limite(i));
+}
+
+const LimiteColonna* FinestraArchivio::limite(size_t colonna) const
+{
+    if (!m_limiti)
+        return nullptr;
+    const auto trovato = m_limiti->constFind(m_descrizione.colonne[colonna].colonna.toUpper());
+    return trovato == m_limiti->cend() ? nullptr : &trovato.value();
+}
+
+bool FinestraArchivio::valoriAmmessi()
+{
+    // What the fields refused as typed is checked again on the row itself, whatever put it
+    // there, before any statement reaches the engine.
+    if (!m_dataSet || (m_dataSet->state() != db::QueryDataSet::State::Edit
+                       && m_dataSet->state() != db::QueryDataSet::State::Insert))
+        return true;
+    if (!m_limiti)
+        leggiLimiti();
+    for (size_t i = 1; i < m_descrizione.colonne.size(); ++i) {
+        const LimiteColonna* l = limite(i);
+        if (!l)
+            continue;
+        const ColonnaArchivio& c = m_descrizione.colonne[i];
+        if (const std::optional<QString> rifiuto = l->rifiuto(c.etichetta, m_dataSet->value(c.colonna))) {
+            TabX->messages().error(*rifiuto, this);
+            Campi[i - 1]->setFocus();
+            return false;
+        }
+    }
+    return true;
 }
 
 void FinestraArchivio::apriDati()
@@ -428,7 +464,10 @@ void FinestraArchivio::campoModificato(int campo, const QString& testo)
         m_dataSet->edit();
     }
     const ColonnaArchivio& colonna = m_descrizione.colonne[static_cast<size_t>(campo)];
-    m_dataSet->setField(colonna.colonna, valoreDelCampo(colonna, testo));
+    m_dataSet->setField(colonna.colonna,
+                        valoreDelCampo(colonna,
+                                       decimaliColonna(colonna, limite(static_cast<size_t>(campo))),
+                                       testo));
     const int riga = m_modello->rigaDelCodice(
         m_dataSet->asInteger(m_descrizione.colonne.front().colonna));
     if (riga >= 0)
@@ -441,6 +480,8 @@ bool FinestraArchivio::registraModifica()
     if (!m_dataSet || (m_dataSet->state() != db::QueryDataSet::State::Edit
                        && m_dataSet->state() != db::QueryDataSet::State::Insert))
         return true;
+    if (!valoriAmmessi())
+        return false;
     try {
         m_dataSet->post();
         // The grid shows what was written, though it is saved only by the save.

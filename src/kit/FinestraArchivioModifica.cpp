@@ -1,20 +1,20 @@
 // Saving, discarding, deleting and adding rows, the row lock taken before an edit, and the rows
-// handed to the print library or written to a CSV file: each editing step is one of the data
+// handed to the print library or exported to a spreadsheet: each editing step is one of the data
 // form's services on the window's dataset, its bookmark and its save button. What the window
 // adds is keeping the grid in step with the dataset and never letting a change be dropped
 // without the user saying so.
 #include <velkora/kit/FinestraArchivio.h>
 
+#include "EsportazioneElenco.h"
 #include "ModelloElenco.h"
 
-#include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
+#include <QTableView>
 #include <velkora/TabXForm.h>
 #include <velkora/db/DbError.h>
 #include <velkora/db/QueryDataSet.h>
-#include <velkora/kit/Esportazione.h>
 #include <velkora/platform/MessageService.h>
 #include <velkora/platform/SilentAbort.h>
 #include <velkora/services/PrintLibrary.h>
@@ -83,7 +83,7 @@ template <typename Servizio> bool FinestraArchivio::esegui(const QString& errore
 
 void FinestraArchivio::SalvaClick()
 {
-    if (!m_pronta)
+    if (!m_pronta || !valoriAmmessi())
         return;
     esegui(kErroreSalvataggio, [this] {
         TabX->ChiudiTransEAggiorna(*m_dataSet, m_segnalibro, m_segnalibroValido, *ButtonSalva);
@@ -100,7 +100,7 @@ void FinestraArchivio::AnnullaClick()
 
 void FinestraArchivio::AggiornaClick()
 {
-    if (!m_pronta)
+    if (!m_pronta || !valoriAmmessi())
         return;
     esegui(kErroreSalvataggio, [this] {
         TabX->AggiornamentoDaPulsante(*m_dataSet, m_segnalibro, m_segnalibroValido, *ButtonSalva);
@@ -138,7 +138,7 @@ void FinestraArchivio::EliminaClick()
 
 void FinestraArchivio::NuovoClick()
 {
-    if (!m_pronta)
+    if (!m_pronta || !valoriAmmessi())
         return;
     // The data form's generator service saves pending work, reads the rows again, appends the
     // new row with the generator's next value and posts it into the open transaction: the save
@@ -172,11 +172,15 @@ void FinestraArchivio::StampaClick()
         return;
     // The print call hands the title and the layout's name through the form's parameters, and
     // sets only parameters the form holds: the window's form gets them the first time.
-    for (const char* nome : {kPrintTitleParameter, kPrintReportParameter}) {
+    for (const char* nome : {kPrintTitleParameter, kPrintReportParameter, kParametroColonneStampa}) {
         if (!TabX->SetV(QString::fromLatin1(nome), QString()))
             TabX->Inserisci(QString(), QString::fromLatin1(nome), QString(), QString(), QString(),
                             QString(), QString(), QString(), QString());
     }
+    // The report reads like the window: its captions, numbers on the right with their decimals.
+    // The description is longer than a parameter's text holds: it goes in its memo.
+    TabX->SetM(QString::fromLatin1(kParametroColonneStampa),
+               testoColonneVista(colonneVista(m_descrizione.colonne, *Griglia)));
     if (m_modello->parole().isEmpty()) {
         // Every row: as read, so amounts reach the report as numbers.
         TabX->LanciaStampaConDll(m_descrizione.titolo, m_descrizione.nomeReport, *righe);
@@ -193,35 +197,25 @@ void FinestraArchivio::EsportaClick()
         return;
     if (!registraModifica())
         return;
-    QFileDialog scelta(this, QStringLiteral("Esporta in un file CSV"));
-    scelta.setAcceptMode(QFileDialog::AcceptSave);
-    scelta.setNameFilter(QStringLiteral("File CSV (*.csv)"));
-    scelta.setDefaultSuffix(QStringLiteral("csv"));
-    scelta.selectFile(m_descrizione.titolo + QStringLiteral(".csv"));
-    if (TabX->messages().execDialog(scelta) != QDialog::Accepted || scelta.selectedFiles().isEmpty())
-        return;
-    const QString file = scelta.selectedFiles().constFirst();
-
-    std::unique_ptr<db::QueryDataSet> lette = righeDellaRicerca();
-    if (!lette)
-        return;
-    const int colonne = static_cast<int>(m_descrizione.colonne.size());
-    std::vector<QStringList> righe;
-    righe.reserve(static_cast<size_t>(lette->recordCount()));
-    for (int r = 0; r < lette->recordCount(); ++r) {
-        QStringList celle;
-        for (int c = 0; c < colonne; ++c)
-            celle << testoValore(lette->valueAt(r, c));
-        righe.push_back(std::move(celle));
-    }
-    QStringList intestazioni;
-    for (const ColonnaArchivio& c : m_descrizione.colonne)
-        intestazioni << c.etichetta;
-    QString errore;
-    if (!scriviCsv(file, intestazioni, righe, &errore))
-        TabX->messages().error(QStringLiteral("Impossibile scrivere il file CSV: l'elenco non è "
-                                              "stato esportato."),
-                               errore, this);
+    // What is written is what the search shows, every row of it whether the grid holds it or
+    // not, as the database holds it; read once the user has chosen the file.
+    const auto leggi = [this]() -> std::optional<std::vector<RigaEsportazione>> {
+        std::unique_ptr<db::QueryDataSet> lette = righeDellaRicerca();
+        if (!lette)
+            return std::nullopt;
+        const int colonne = static_cast<int>(m_descrizione.colonne.size());
+        std::vector<RigaEsportazione> righe;
+        righe.reserve(static_cast<size_t>(lette->recordCount()));
+        for (int r = 0; r < lette->recordCount(); ++r) {
+            RigaEsportazione celle;
+            for (int c = 0; c < colonne; ++c)
+                celle.push_back(lette->valueAt(r, c));
+            righe.push_back(std::move(celle));
+        }
+        return righe;
+    };
+    esportaElenco(*this, *TabX, m_descrizione.titolo, colonneVista(m_descrizione.colonne, *Griglia),
+                  leggi);
 }
 
 std::unique_ptr<db::QueryDataSet> FinestraArchivio::righeDellaRicerca() const

@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QPrintPreviewDialog>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QProcess>
 #include <QSet>
@@ -511,6 +512,28 @@ TEST_F(AnagrafiTest, TheCustomerListPrintsWithTheLayoutTheDemoShips)
     EXPECT_EQ(file.readAll(), QByteArray("[Report]\nColonne=RAGIONESOCIALE\n"));
 }
 
+// Without a layout of its own the printed list reads like the window: its captions, unbroken,
+// across the page since the window's columns are wider than a portrait page.
+TEST_F(AnagrafiTest, WithoutALayoutTheListPrintsWithTheWindowsCaptions)
+{
+    ASSERT_TRUE(installaVorp());
+    QWidget* w = apriClienti();
+    ASSERT_NE(w, nullptr);
+    const QString pdf = folder.file(QStringLiteral("clienti.pdf"));
+    salvaAnteprimaIn(pdf);
+    pulsante(w, "ButtonStampa")->click();
+    EXPECT_TRUE(folder.messages.boxes().empty())
+        << folder.messages.texts().join(QLatin1Char('\n')).toStdString();
+    const QString testo = test::pdfPages(pdf).join(QLatin1Char('\n'));
+    // A caption of two words may take two lines, a word never.
+    for (const char* atteso : {"Codice", "Ragione sociale", "Indirizzo", "CAP", "Città", "Prov.",
+                               "Partita", "IVA", "fiscale", "Telefono", "E-mail", "Note",
+                               "Edilizia Forlì S.p.A."})
+        EXPECT_TRUE(testo.contains(QString::fromUtf8(atteso))) << atteso << "\n" << testo.toStdString();
+    for (const char* colonna : {"RAGIONESOCIALE", "PARTITAIVA", "CODICEFISCALE"})
+        EXPECT_FALSE(testo.contains(QString::fromLatin1(colonna))) << colonna << "\n" << testo.toStdString();
+}
+
 // With the search hiding part of the list, "Stampa" prints the rows the user sees, with the
 // same layout; the whole list again once the search is cleared.
 TEST_F(AnagrafiTest, TheListPrintsTheRowsTheSearchShows)
@@ -627,6 +650,22 @@ TEST_F(AnagrafiTest, DeletingAsksFirstAndRemovesOnlyTheSelectedRow)
               QStringLiteral("<nessuna riga>"));
     EXPECT_EQ(nomi(w), (QStringList{QStringLiteral("Caffè Ducale S.r.l."),
                                     QStringLiteral("Edilizia Forlì S.p.A.")}));
+}
+
+// The length of a text field is the column's in this archive, not what the module assumed: a
+// city column widened by the company takes the longer names.
+TEST_F(AnagrafiTest, ATextFieldTakesTheLengthOfItsColumnInTheArchive)
+{
+    test::exec(ditta, QStringLiteral("ALTER TABLE CLIENTI ALTER CITTA TYPE VARCHAR(60)"));
+    QWidget* w = apriClienti();
+    ASSERT_NE(w, nullptr);
+    // The description is read after the first paint, on the next turn of the event loop.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(campo(w, "CITTA")->maxLength(), 60);
+    EXPECT_EQ(campo(w, "CITTA")->toolTip(), QStringLiteral("Al massimo 60 caratteri"));
+    EXPECT_EQ(campo(w, "PROVINCIA")->maxLength(), 2);
+    scrivi(campo(w, "PROVINCIA"), QStringLiteral("PRM"));
+    EXPECT_EQ(campo(w, "PROVINCIA")->text(), QStringLiteral("PR"));
 }
 
 TEST_F(AnagrafiTest, DiscardingAndClosingWithoutSavingLeaveTheArchiveAsItWas)
@@ -789,15 +828,21 @@ TEST_F(ArticoliTest, ANewItemKeepsItsExactPriceThroughSavePrintAndExport)
     salvaAnteprimaIn(pdf);
     pulsante(w, "ButtonStampa")->click();
     const QString stampa = test::pdfPages(pdf).join(QLatin1Char('\n'));
-    EXPECT_TRUE(stampa.contains(QStringLiteral("1234567890,1234"))) << stampa.toStdString();
+    EXPECT_TRUE(stampa.contains(QStringLiteral("1.234.567.890,1234"))) << stampa.toStdString();
     EXPECT_TRUE(stampa.contains(QStringLiteral("Tè verde; di Niccolò"))) << stampa.toStdString();
     EXPECT_FALSE(stampa.contains(QStringLiteral("Farina"))) << stampa.toStdString();
 
+    // After the export the window offers to open the file; No leaves it there.
     const QString csv = folder.file(QStringLiteral("articoli.csv"));
     scegliFile(csv);
+    folder.messages.answerNext(false);
     pulsante(w, "ButtonEsporta")->click();
-    EXPECT_TRUE(folder.messages.boxes().empty())
+    ASSERT_EQ(folder.messages.boxes().size(), 1u)
         << folder.messages.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(folder.messages.boxes().at(0).kind, platform::BoxKind::Confirmation);
+    EXPECT_EQ(folder.messages.boxes().at(0).text,
+              QStringLiteral("L'elenco è stato esportato nel file %1.\nAprirlo ora?").arg(csv));
+    folder.messages.clear();
     QProcess lettore;
     lettore.start(QStringLiteral("python3"),
                   {QStringLiteral("-c"),
@@ -811,6 +856,162 @@ TEST_F(ArticoliTest, ANewItemKeepsItsExactPriceThroughSavePrintAndExport)
               (QStringList{QStringLiteral("Codice|Descrizione|U.M.|Prezzo|IVA %|Giacenza"),
                            QStringLiteral("3|Tè verde; di Niccolò||1234567890,1234|22,00|0,001")}))
         << lettore.readAllStandardError().toStdString();
+}
+
+// The export to a workbook, as the window offers it first: the window's captions in bold, the
+// key and the amounts as numbers with their column's decimals, a description that looks like a
+// formula as text; the CSV of the same rows gives that description the apostrophe.
+TEST_F(ArticoliTest, TheExportWritesAWorkbookAsTheWindowShowsIt)
+{
+    test::exec(ditta, QStringLiteral("UPDATE ARTICOLI SET DESCRIZIONE = '=HYPERLINK(\"http://x\")', "
+                                     "UNITAMISURA = '-1' WHERE CODICE = 2"));
+    QWidget* w = apriArticoli();
+    ASSERT_NE(w, nullptr);
+    const QString xlsx = folder.file(QStringLiteral("articoli.xlsx"));
+    scegliFile(xlsx);
+    folder.messages.answerNext(false);
+    pulsante(w, "ButtonEsporta")->click();
+    ASSERT_EQ(folder.messages.boxes().size(), 1u)
+        << folder.messages.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(folder.messages.boxes().at(0).kind, platform::BoxKind::Confirmation);
+
+    QProcess lettore;
+    lettore.start(QStringLiteral("/usr/bin/python3"),
+                  {QStringLiteral("-c"),
+                   QStringLiteral("import sys, openpyxl\n"
+                                  "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                                  "print(ws.freeze_panes, all(c.font.b for c in ws[1]))\n"
+                                  "for r in ws.iter_rows():\n"
+                                  "    print('|'.join('%s:%s:%s' % (c.data_type, c.value, "
+                                  "c.number_format) for c in r))"),
+                   xlsx});
+    ASSERT_TRUE(lettore.waitForFinished(60000));
+    EXPECT_EQ(QString::fromUtf8(lettore.readAllStandardOutput())
+                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+              (QStringList{
+                  QStringLiteral("A2 True"),
+                  QStringLiteral("s:Codice:General|s:Descrizione:General|s:U.M.:General|"
+                                 "s:Prezzo:General|s:IVA %:General|s:Giacenza:General"),
+                  QStringLiteral("n:2:0|s:=HYPERLINK(\"http://x\"):General|s:-1:General|"
+                                 "n:0.845:#,##0.0000|n:4:#,##0.00|n:1250.5:#,##0.000"),
+                  QStringLiteral("n:1:0|s:Caffè in grani 1 kg:General|s:PZ:General|"
+                                 "n:18.9:#,##0.0000|n:22:#,##0.00|n:120:#,##0.000"),
+              }))
+        << lettore.readAllStandardError().toStdString();
+
+    folder.messages.clear();
+    const QString csv = folder.file(QStringLiteral("articoli.csv"));
+    scegliFile(csv);
+    folder.messages.answerNext(false);
+    pulsante(w, "ButtonEsporta")->click();
+    QFile letto(csv);
+    ASSERT_TRUE(letto.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(letto.readAll()).split(QStringLiteral("\r\n")),
+              (QStringList{QStringLiteral("Codice;Descrizione;U.M.;Prezzo;IVA %;Giacenza"),
+                           QStringLiteral("2;\"'=HYPERLINK(\"\"http://x\"\")\";'-1;0,8450;4,00;1250,500"),
+                           QStringLiteral("1;Caffè in grani 1 kg;PZ;18,9000;22,00;120,000"),
+                           QString()}));
+}
+
+// Each field takes what its column holds, as the database describes the column: a price of
+// NUMERIC(15,4) no more than 11 integer digits and 4 decimals, a rate of NUMERIC(5,2) 3 and 2, a
+// unit of VARCHAR(3) three letters; the keys beyond are refused as they are typed, the field's
+// tooltip says the limit. A value already beyond it (written by another program) is refused at
+// the save with a message naming the field, and nothing reaches the engine.
+TEST_F(ArticoliTest, AFieldTakesOnlyWhatItsColumnHolds)
+{
+    test::exec(ditta, QStringLiteral("UPDATE ARTICOLI SET ALIQUOTAIVA = 12345.67 WHERE CODICE = 1"));
+    QWidget* w = apriArticoli();
+    ASSERT_NE(w, nullptr);
+    // The description is read after the first paint, on the next turn of the event loop.
+    QCoreApplication::processEvents();
+    seleziona(w, QStringLiteral("Farina tipo 00"));
+    struct Caso
+    {
+        const char* campo;
+        const char* scritto;
+        const char* preso;
+        const char* suggerimento;
+    };
+    const Caso casi[] = {
+        {"PREZZO", "123456789012345,5", "12345678901,5", "Al massimo 11 cifre intere e 4 decimali"},
+        {"PREZZO", "1,123456", "1,1234", "Al massimo 11 cifre intere e 4 decimali"},
+        {"ALIQUOTAIVA", "12345,678", "123,67", "Al massimo 3 cifre intere e 2 decimali"},
+        {"GIACENZA", "-99999999999999,9999", "-999999999999,999", "Al massimo 12 cifre intere e 3 decimali"},
+        {"UNITAMISURA", "KGM2", "KGM", "Al massimo 3 caratteri"},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.scritto);
+        scrivi(campo(w, c.campo), QString::fromUtf8(c.scritto));
+        EXPECT_EQ(campo(w, c.campo)->text(), QString::fromUtf8(c.preso));
+        EXPECT_EQ(campo(w, c.campo)->toolTip(), QString::fromUtf8(c.suggerimento));
+    }
+    pulsante(w, "ButtonSalva")->click();
+    EXPECT_TRUE(folder.messages.boxes().empty())
+        << folder.messages.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(colonna(QStringLiteral("ARTICOLI"), QStringLiteral("PREZZO"), 2),
+              QStringLiteral("1.1234"));
+    EXPECT_EQ(colonna(QStringLiteral("ARTICOLI"), QStringLiteral("GIACENZA"), 2),
+              QStringLiteral("-999999999999.999"));
+    EXPECT_EQ(colonna(QStringLiteral("ARTICOLI"), QStringLiteral("ALIQUOTAIVA"), 2),
+              QStringLiteral("123.67"));
+
+    // The other item holds a rate of five integer digits: changing its description and saving
+    // is refused until the rate is put right.
+    seleziona(w, QStringLiteral("Caffè in grani 1 kg"));
+    scrivi(campo(w, "DESCRIZIONE"), QStringLiteral("Caffè in grani 500 g"));
+    pulsante(w, "ButtonSalva")->click();
+    ASSERT_EQ(folder.messages.boxes().size(), 1u);
+    EXPECT_EQ(folder.messages.boxes().at(0).kind, platform::BoxKind::Error);
+    EXPECT_EQ(folder.messages.boxes().at(0).text,
+              QStringLiteral("Il valore del campo \"IVA %\" non entra nella colonna: sono ammesse "
+                             "al massimo 3 cifre intere e 2 decimali."));
+    EXPECT_EQ(colonna(QStringLiteral("ARTICOLI"), QStringLiteral("DESCRIZIONE"), 1),
+              QStringLiteral("Caffè in grani 1 kg"));
+    folder.messages.clear();
+    scrivi(campo(w, "ALIQUOTAIVA"), QStringLiteral("22"));
+    pulsante(w, "ButtonSalva")->click();
+    EXPECT_TRUE(folder.messages.boxes().empty())
+        << folder.messages.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(colonna(QStringLiteral("ARTICOLI"), QStringLiteral("DESCRIZIONE"), 1),
+              QStringLiteral("Caffè in grani 500 g"));
+}
+
+// The printed list of the items reads like the window: the window's captions ("U.M.", "IVA %")
+// where the database's names were ("UNITAMISURA", broken as "UNITAMISUR A"), amounts with the
+// Italian grouping and every decimal of their column, a description of two lines printed whole;
+// the same for the rows of a search, which reach the print as the grid's texts.
+TEST_F(ArticoliTest, ThePrintedListReadsLikeTheWindow)
+{
+    test::exec(ditta, QStringLiteral("UPDATE ARTICOLI SET DESCRIZIONE = 'Farina tipo 00' || "
+                                     "ASCII_CHAR(10) || 'sacco da 25 kg', PREZZO = 1234567.5, "
+                                     "ALIQUOTAIVA = 4 WHERE CODICE = 2"));
+    ASSERT_TRUE(installaVorp());
+    QWidget* w = apriArticoli();
+    ASSERT_NE(w, nullptr);
+    for (const char* cerca : {"", "farina"}) {
+        SCOPED_TRACE(cerca);
+        scrivi(w->findChild<QLineEdit*>(QStringLiteral("EditCerca")), QString::fromUtf8(cerca));
+        const QString pdf = folder.file(QStringLiteral("articoli%1.pdf").arg(qstrlen(cerca)));
+        salvaAnteprimaIn(pdf);
+        pulsante(w, "ButtonStampa")->click();
+        EXPECT_TRUE(folder.messages.boxes().empty())
+            << folder.messages.texts().join(QLatin1Char('\n')).toStdString();
+        const QStringList righe = test::pdfPages(pdf).join(QLatin1Char('\n')).split(QLatin1Char('\n'));
+        const QString testo = righe.join(QLatin1Char('\n'));
+        // The captions on one line, in the window's order.
+        EXPECT_TRUE(righe.indexOf(QRegularExpression(
+                        QStringLiteral("^\\s*Codice\\s+Descrizione\\s+U\\.M\\.\\s+Prezzo\\s+IVA %\\s+Giacenza\\s*$")))
+                    >= 0)
+            << testo.toStdString();
+        for (const char* colonna : {"CODICE", "UNITAMISUR", "ALIQUOTAIV", "GIACENZA"})
+            EXPECT_FALSE(testo.contains(QString::fromLatin1(colonna))) << colonna;
+        // The item of two lines: its first line with its amounts, the second below it.
+        const qsizetype farina = righe.indexOf(QRegularExpression(
+            QStringLiteral("^\\s*2\\s+Farina tipo 00\\s+KG\\s+1\\.234\\.567,5000\\s+4,00\\s+1\\.250,500\\s*$")));
+        ASSERT_GE(farina, 0) << testo.toStdString();
+        EXPECT_EQ(righe.at(farina + 1).trimmed(), QStringLiteral("sacco da 25 kg")) << testo.toStdString();
+    }
 }
 
 // An item another workstation is editing cannot be changed here: the lock probe refuses the

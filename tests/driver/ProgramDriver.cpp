@@ -42,6 +42,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -285,6 +286,49 @@ std::vector<Passo> foto(TBaseMainForm& main, const QString& cartella)
              QWidget* f = modale("AnteprimaStampa");
              fotografa(f, file("anteprima.png"));
              static_cast<QDialog*>(f)->reject();
+         }},
+        // The items: the printed list that reads like the window, and the export to a workbook.
+        {[] { return QApplication::activeModalWidget() == nullptr; },
+         [principale] {
+             principale->activateWindow();
+             principale->RicercaVoci->campo()->setFocus();
+             principale->RicercaVoci->campo()->setText(QStringLiteral("elenco art"));
+         }},
+        {dopoUnPo,
+         [principale] {
+             QKeyEvent invio(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+             QApplication::sendEvent(principale->RicercaVoci->campo(), &invio);
+         }},
+        {[] { return finestra("TArticoliForm") != nullptr; }, niente},
+        {dopoUnPo,
+         [] {
+             finestra("TArticoliForm")->findChild<QPushButton*>(QStringLiteral("ButtonStampa"))->click();
+         }},
+        {[] { return modale("AnteprimaStampa") != nullptr; }, niente},
+        {dopoUnPo,
+         [file] {
+             QWidget* f = modale("AnteprimaStampa");
+             fotografa(f, file("anteprima-articoli.png"));
+             static_cast<QDialog*>(f)->reject();
+         }},
+        {[] { return QApplication::activeModalWidget() == nullptr; },
+         [] {
+             finestra("TArticoliForm")->findChild<QPushButton*>(QStringLiteral("ButtonEsporta"))->click();
+         }},
+        {[] { return modale("SceltaEsportazione") != nullptr; }, niente},
+        {dopoUnPo,
+         [file] {
+             auto* scelta = static_cast<QFileDialog*>(modale("SceltaEsportazione"));
+             fotografa(scelta, file("esporta.png"));
+             scelta->selectFile(file("Elenco articoli.xlsx"));
+             static_cast<QDialog*>(scelta)->accept();
+         }},
+        {[] { return boxCon(QStringLiteral("L'elenco è stato esportato")); }, niente},
+        {dopoUnPo,
+         [file] {
+             auto* box = static_cast<QMessageBox*>(QApplication::activeModalWidget());
+             fotografa(box, file("esportato.png"));
+             box->button(QMessageBox::No)->click();
          }},
         {[] { return QApplication::activeModalWidget() == nullptr; },
          [] { QCoreApplication::exit(0); }},

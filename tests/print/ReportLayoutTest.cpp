@@ -4,6 +4,7 @@
 
 #include "platform/TextCodec.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <algorithm>
@@ -230,6 +231,131 @@ TEST_F(ReportLayoutTest, TheTotalGoesOnAPageOfItsOwnWhenTheRowsFillTheLastPage)
         EXPECT_EQ(last.at(last.size() - 2), QStringLiteral("Totale %1").arg(c.rows));
         EXPECT_EQ(last.size() - 5, c.rowsOnLast);
     }
+}
+
+// The columns of the window that prints lead where no layout speaks: its captions, its order,
+// its decimals, numbers on the right; a layout file wins in what its sections name and takes the
+// window's caption and decimals where they are silent.
+TEST_F(ReportLayoutTest, TheWindowsColumnsLeadWhereTheLayoutIsSilent)
+{
+    using velkora::kit::ColonnaVista;
+    const std::vector<ColonnaVista> window = {
+        {QStringLiteral("RAGIONESOCIALE"), QStringLiteral("Ragione sociale"), ColonnaVista::Tipo::Testo, 0, 240},
+        {QStringLiteral("CODICE"), QStringLiteral("Cod."), ColonnaVista::Tipo::Numero, 0, 60},
+        {QStringLiteral("CITTA"), QStringLiteral("Località"), ColonnaVista::Tipo::Testo, 0, 110},
+        {QStringLiteral("FIDO"), QStringLiteral("Fido"), ColonnaVista::Tipo::Numero, 3, 90},
+    };
+    struct Caso
+    {
+        const char* report;
+        const char* captions;
+        const char* fido;
+    };
+    const Caso casi[] = {
+        {"Nessuno", "Ragione sociale Cod. Località Fido", "1.000,500"},
+        // CITTA and FIDO are named by the file ("Città", 2 decimals); RAGIONESOCIALE is not.
+        {"Clienti", "Ragione sociale Città Fido concesso", "1.000,50"},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.report);
+        const vorp::ReportDocument document(
+            table, vorp::ReportLayout::load(folder.path(), QString::fromLatin1(c.report), table, window),
+            {QStringLiteral("Clienti"), QStringLiteral("Ditta"), QDate(2024, 12, 25)});
+        const QString pdf = folder.file(QStringLiteral("finestra.pdf"));
+        ASSERT_TRUE(document.writePdf(pdf));
+        const QStringList lines = test::squeezedLines(test::pdfPages(pdf).value(0));
+        ASSERT_GE(lines.size(), 4);
+        EXPECT_EQ(lines.at(2), QString::fromUtf8(c.captions));
+        const QString testo = lines.join(QLatin1Char('\n'));
+        EXPECT_TRUE(testo.contains(QString::fromUtf8(c.fido))) << testo.toStdString();
+
+        // The amounts end at the same right edge.
+        std::vector<double> destra;
+        for (const test::PdfWord& w : test::pdfWords(pdf)) {
+            if (w.text.contains(QLatin1Char(',')) && w.text.front().isDigit())
+                destra.push_back(w.xMax);
+        }
+        ASSERT_GE(destra.size(), 2u) << testo.toStdString();
+        EXPECT_NEAR(destra.front(), destra.back(), 0.5);
+    }
+}
+
+// A caption wider than its column is never broken inside a word: with more columns than the page
+// holds whole, each caption is shortened with an ellipsis instead.
+TEST_F(ReportLayoutTest, ACaptionIsNeverBrokenInsideAWord)
+{
+    vorp::ReportTable fitta;
+    std::vector<velkora::kit::ColonnaVista> window;
+    std::vector<QVariant> riga;
+    for (int i = 0; i < 24; ++i) {
+        fitta.columns << QStringLiteral("C%1").arg(i);
+        window.push_back({fitta.columns.constLast(), QStringLiteral("Giacenzamagazzino"),
+                          velkora::kit::ColonnaVista::Tipo::Testo, 0, 100});
+        riga.push_back(QStringLiteral("x"));
+    }
+    fitta.rows = {riga};
+    const vorp::ReportDocument document(fitta, vorp::ReportLayout::load(folder.path(), QString(), fitta, window),
+                                        {QStringLiteral("Stretto"), QString(), QDate(2024, 12, 25)});
+    const QString pdf = folder.file(QStringLiteral("stretto.pdf"));
+    ASSERT_TRUE(document.writePdf(pdf));
+    int intestazioni = 0;
+    for (const test::PdfWord& w : test::pdfWords(pdf)) {
+        if (!w.text.startsWith(QStringLiteral("Gi")))
+            continue;
+        ++intestazioni;
+        EXPECT_TRUE(w.text.endsWith(QChar(0x2026))) << w.text.toStdString();
+        EXPECT_TRUE(QStringLiteral("Giacenzamagazzino").startsWith(w.text.chopped(1)))
+            << w.text.toStdString();
+    }
+    EXPECT_EQ(intestazioni, 24);
+}
+
+// A long print tells its progress, measuring and then painting, and stops when told to: the
+// PDF it was writing is not left behind and the file that was there stays as it was.
+TEST_F(ReportLayoutTest, ACancelledPrintLeavesTheFileAsItWas)
+{
+    vorp::ReportTable lunga;
+    lunga.columns = {QStringLiteral("CODICE"), QStringLiteral("NOTE")};
+    for (int i = 0; i < 3000; ++i)
+        lunga.rows.push_back({i, QStringLiteral("Riga %1").arg(i)});
+    vorp::ReportDocument document(lunga, vorp::ReportLayout::allColumns(lunga),
+                                  {QStringLiteral("Lunga"), QString(), QDate(2024, 12, 25)});
+    const QString pdf = folder.file(QStringLiteral("lunga.pdf"));
+    {
+        QFile vecchio(pdf);
+        ASSERT_TRUE(vecchio.open(QIODevice::WriteOnly));
+        vecchio.write("vecchio");
+    }
+    const QStringList prima = QDir(folder.path()).entryList(QDir::Files);
+    // Cancelled while measuring, then while painting the pages.
+    for (const int ferma : {1000, 4000}) {
+        SCOPED_TRACE(ferma);
+        int ultimo = 0;
+        document.setProgress([&](int fatto, int tutto) {
+            EXPECT_EQ(tutto, 6000);
+            EXPECT_GE(fatto, ultimo);
+            ultimo = fatto;
+            return fatto < ferma;
+        });
+        EXPECT_FALSE(document.writePdf(pdf));
+        EXPECT_TRUE(document.cancelled());
+        EXPECT_GE(ultimo, ferma);
+        QFile letto(pdf);
+        ASSERT_TRUE(letto.open(QIODevice::ReadOnly));
+        EXPECT_EQ(letto.readAll(), QByteArray("vecchio"));
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), prima);
+    }
+    // Left to run, the same print replaces the file whole.
+    int ultimo = 0;
+    document.setProgress([&](int fatto, int) {
+        ultimo = fatto;
+        return true;
+    });
+    int pagine = 0;
+    EXPECT_TRUE(document.writePdf(pdf, &pagine));
+    EXPECT_FALSE(document.cancelled());
+    EXPECT_EQ(ultimo, 6000);
+    EXPECT_EQ(test::pdfPages(pdf).size(), pagine);
 }
 
 } // namespace

@@ -11,13 +11,15 @@
 // once, naming who holds it. Changes stay in that transaction, with the save button red, until
 // saved; nothing is dropped without the user saying so. New rows take their key from the table's
 // generator. Stampa prints the rows the search shows through the suite's print library; Esporta
-// writes them to a CSV file a spreadsheet opens directly.
+// writes them to an XLSX workbook or a CSV file a spreadsheet opens directly.
 //
 // A module describes its table (DescrizioneArchivio) and opens the window from its export.
 
 #include <velkora/kit/FinestraElenco.h>
 #include <velkora/services/Segnalibro.h>
 #include <velkora/tabx/MemTable.h>
+
+#include <QHash>
 
 #include <memory>
 #include <vector>
@@ -30,6 +32,7 @@ class UpdateSql;
 namespace velkora::kit {
 
 class ModelloElenco;
+struct LimiteColonna;
 
 // One column of the table, as the window shows and edits it.
 struct ColonnaArchivio
@@ -103,7 +106,7 @@ public:
     void SalvaClick();
     // Prints the rows the search shows through the suite's print library.
     void StampaClick();
-    // Asks for a file and writes the rows the search shows to it as CSV.
+    // Asks for a file and writes the rows the search shows to it as an XLSX workbook or CSV.
     void EsportaClick();
 
     // The dataset of the window: the selected row (and a new one not saved yet), for tests.
@@ -126,6 +129,12 @@ private:
     void creaCampi();
     // Seeds the window's row of the per-window scripts (after the first paint).
     void scriviRigaScript();
+    // Reads what each column of the table can hold and gives it to the fields.
+    void leggiLimiti();
+    // The database's description of a column (by its place in the description); null if unknown.
+    const LimiteColonna* limite(size_t colonna) const;
+    // False, after saying which field and its limit, when a value of the row does not fit.
+    bool valoriAmmessi();
     void apriDati();
     // The list read again after a service ended or restarted the transaction, on the row the
     // dataset is on (or where the row was, when it is gone).
@@ -160,6 +169,7 @@ private:
     std::vector<QVariant> m_ancora;
     std::unique_ptr<db::UpdateSql> m_scritture;
     std::unique_ptr<db::QueryDataSet> m_dataSet;
+    std::unique_ptr<QHash<QString, LimiteColonna>> m_limiti;
 };
 
 } // namespace velkora::kit
