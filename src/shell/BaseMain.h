@@ -4,9 +4,9 @@
 #include "db/Transaction.h"
 #include "menu/ImageList.h"
 #include "menu/RigaMenu.h"
-#include "params/Preferiti.h"
+#include "menu/PreferitiSessione.h"
 #include "platform/Environment.h"
-#include "sessions/AccessoUtente.h"
+#include "sessions/Accesso.h"
 
 #include <QMainWindow>
 
@@ -187,7 +187,7 @@ public:
     // Adds the item to the favourites or removes it, and shows the group again.
     void cambiaPreferito(qint32 programma, qint32 menu, bool aggiungi);
     bool ePreferito(qint32 programma, qint32 menu) const;
-    const std::vector<Preferito>& preferiti() const { return m_preferiti; }
+    const std::vector<Preferito>& preferiti() const { return m_preferiti.elenco(); }
 
     // Calls into module libraries: load the library, find the function, call it with the
     // current user's number and the arguments of the kind. Silent when either is missing.
@@ -245,15 +245,8 @@ private:
     // Stores a company chosen with F9 or F12, then shows it in the caption and rebuilds the
     // menus of the active program.
     void memorizzaDitta(const QString& ditta);
-    // The companies of the user as committed now, for F9 and F12.
-    void leggiDitteAggiornate();
-    // While a login runs: the user's row and a drawn session code, read in one statement, and
-    // the parameters of his company, read once at the first one asked for.
-    std::optional<LetturaAccesso> m_letturaAccesso;
-    std::function<QString(const QString&)> m_parametroAccesso;
-    QString parametroAccesso(const QString& nome);
-    // Ends the data form's transaction after the login's reads, when it has only read.
-    void chiudiLettureAccesso();
+    // What the login under way read and decides (nothing between logins).
+    Accesso m_accesso;
     // The statements of every click and of the call log, kept prepared on TransazioneAux.
     db::Query m_letturaVoce;
     db::Query m_registroChiamate;
@@ -269,7 +262,7 @@ private:
     void creaPreferiti();
     // The group "Preferiti" from the favourites read and the search index.
     void mostraPreferiti();
-    std::vector<Preferito> m_preferiti;
+    PreferitiSessione m_preferiti;
     MenuPreferiti* m_menuPreferiti = nullptr;
     // The menus or the bar were built again: the search index is read again.
     void indiceRicercaScaduto();

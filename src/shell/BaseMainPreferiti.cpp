@@ -9,7 +9,7 @@
 #include "menu/NavigationBar.h"
 #include "menu/RicercaMenu.h"
 #include "menu/VociRecenti.h"
-#include "params/Preferiti.h"
+#include "menu/PreferitiSessione.h"
 #include "platform/MessageService.h"
 #include "sessions/UsatiDiRecente.h"
 #include "shell/BaseMain.h"
@@ -20,7 +20,6 @@
 #include <QDate>
 #include <QtDebug>
 
-#include <algorithm>
 
 namespace velkora {
 
@@ -72,23 +71,20 @@ void TBaseMainForm::caricaPreferiti()
     if (!SessioneAperta || !MenuProgrammi->isVisible())
         return;
     try {
-        m_preferiti = PreferitiUtente(tabX()->parametri()).leggi();
+        m_preferiti.leggi(tabX()->parametri());
     } catch (const db::DbError& e) {
         messages().error(QStringLiteral("Impossibile leggere i preferiti dell'utente."), e.message(),
                          this);
-        m_preferiti.clear();
     }
     // Their captions and paths come from the search index, which is read only when needed.
-    if (!m_preferiti.empty())
+    if (!m_preferiti.elenco().empty())
         aggiornaIndiceRicerca();
     mostraPreferiti();
 }
 
 bool TBaseMainForm::ePreferito(qint32 programma, qint32 menu) const
 {
-    return std::any_of(m_preferiti.cbegin(), m_preferiti.cend(), [&](const Preferito& p) {
-        return p.programma == programma && p.menu == menu;
-    });
+    return m_preferiti.contiene(programma, menu);
 }
 
 void TBaseMainForm::cambiaPreferito(qint32 programma, qint32 menu, bool aggiungi)
@@ -96,32 +92,13 @@ void TBaseMainForm::cambiaPreferito(qint32 programma, qint32 menu, bool aggiungi
     if (!SessioneAperta)
         return;
     aggiornaIndiceRicerca();
-    PreferitiUtente preferiti(tabX()->parametri());
-    if (aggiungi) {
-        const IndiceMenu& indice = RicercaVoci->indice();
-        const int posizione = posizioneVoce(indice, programma, menu);
-        preferiti.aggiungi(programma, menu,
-                           posizione >= 0 ? indice.voce(posizione).didascalia : QString());
-    } else {
-        preferiti.rimuovi(programma, menu);
-    }
+    PreferitiSessione::cambia(tabX()->parametri(), RicercaVoci->indice(), programma, menu, aggiungi);
     caricaPreferiti();
 }
 
 void TBaseMainForm::mostraPreferiti()
 {
-    std::vector<GruppoPreferiti::Voce> voci;
-    const IndiceMenu& indice = RicercaVoci->indice();
-    for (const Preferito& p : m_preferiti) {
-        // An item no longer in the user's menus is not offered; it stays stored, and comes
-        // back if the item does.
-        const int posizione = posizioneVoce(indice, p.programma, p.menu);
-        if (posizione < 0)
-            continue;
-        const IndiceMenu::Voce& v = indice.voce(posizione);
-        voci.push_back({p.programma, p.menu, v.modo, v.didascalia, v.percorso, v.immagine});
-    }
-    PreferitiVoci->imposta(voci);
+    PreferitiVoci->imposta(m_preferiti.voci(RicercaVoci->indice()));
 }
 
 } // namespace velkora
