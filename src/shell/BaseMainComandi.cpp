@@ -5,7 +5,7 @@
 #include "db/DbError.h"
 #include "menu/CostruttoreMenu.h"
 #include "menu/NavigationBar.h"
-#include "menu/RicercaMenu.h"
+#include "menu/RicercaPreferiti.h"
 #include "params/CambioDitta.h"
 #include "params/Ditte.h"
 #include "dialoghi/SelezDitta.h"
@@ -104,10 +104,7 @@ void TBaseMainForm::cambioUtente()
     ContaVoci = 1;
     // The search field forgets what the user who left typed; the next user's menus are read
     // again when he searches.
-    RicercaVoci->annulla();
-    m_indiceRicercaScaduto = true;
-    m_preferiti.svuota();
-    mostraPreferiti();
+    m_ricercaPreferiti->dimentica();
     // The password of the user who left is not left typed for the next one: with it, anyone at
     // the workstation could log in as him by pressing Enter. His name stays picked.
     EditPassword->clear();

@@ -4,6 +4,7 @@
 #include "data/Utenti.h"
 #include "db/DbError.h"
 #include "menu/NavigationBar.h"
+#include "menu/RicercaPreferiti.h"
 #include "platform/MessageService.h"
 #include "services/WindowPositions.h"
 #include "sessions/Accesso.h"
@@ -186,7 +187,7 @@ void TBaseMainForm::accessoCaricaBarraEMenu()
         dettaglio = e.message();
     }
     // The favourites follow once the window works, outside the login's own statements.
-    QTimer::singleShot(0, this, &TBaseMainForm::caricaPreferiti);
+    QTimer::singleShot(0, m_ricercaPreferiti, &RicercaPreferiti::caricaPreferiti);
     if (!configurato)
         messages().error(
             QStringLiteral("Si è verificato un errore durante la configurazione del programma "
