@@ -3,6 +3,7 @@
 #include "db/Query.h"
 #include "db/SqlText.h"
 #include "db/Transaction.h"
+#include "params/Ditte.h"
 #include "platform/MessageService.h"
 #include "storage/IstruzioneFallita.h"
 
@@ -16,6 +17,24 @@ int indiceDittaSuccessiva(int selezionata, int righe)
         return 0;
     // Also the first line when none is selected (-1) or the selection lies outside the list.
     return selezionata >= 0 && selezionata < righe ? selezionata + 1 : 0;
+}
+
+void rileggiDitte(db::Query& query)
+{
+    query.close();
+    if (db::Transaction* transazione = query.transaction())
+        transazione->restart();
+}
+
+std::optional<QString> dittaSuccessiva(db::Query& query, qint32 utente, const QString& dittaCorrente)
+{
+    rileggiDitte(query);
+    const ElencoDitte elenco = elencoDitte(query, utente, dittaCorrente);
+    const int indice =
+        indiceDittaSuccessiva(elenco.selezionata, static_cast<int>(elenco.ditte.size()));
+    if (indice < 0 || elenco.ditte.at(indice).isEmpty())
+        return std::nullopt;
+    return elenco.ditte.at(indice);
 }
 
 bool memorizzaDittaUtente(db::Query& query, platform::MessageService& messages, QWidget* finestra,

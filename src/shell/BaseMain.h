@@ -4,9 +4,8 @@
 #include "db/Transaction.h"
 #include "menu/ImageList.h"
 #include "menu/RigaMenu.h"
-#include "params/Preferiti.h"
 #include "platform/Environment.h"
-#include "sessions/AccessoUtente.h"
+#include "sessions/Accesso.h"
 
 #include <QMainWindow>
 
@@ -30,9 +29,9 @@ namespace velkora {
 
 class CostruttoreMenu;
 class GruppoPreferiti;
-class MenuPreferiti;
 class NavigationBar;
 class RicercaMenu;
+class RicercaPreferiti;
 class SessioniLavoro;
 class TTabXForm;
 
@@ -172,22 +171,12 @@ public:
     void EventoVoce2OnClick(QAction* voce);
     void VoceRapidaClick();
 
-    // Menu search (Ctrl+F): the field takes the focus in the working state, with an index of
-    // the project's menu entries read once and read again only after the menus were rebuilt.
+    // Menu search (Ctrl+F), recent items and favourites (RicercaPreferiti): the field takes the
+    // focus in the working state. An entry chosen in the search or among the favourites starts
+    // as a click on it would: mode 2 rebuilds the menus.
     void CercaNelMenu();
-    void aggiornaIndiceRicerca();
-    // An entry chosen in the search starts as a click on it would: mode 2 rebuilds the menus.
     void EseguiVoceTrovata(qint32 programma, qint32 menu, qint32 modo);
-
-    // Recent items and favourites (BaseMainPreferiti.cpp). The recent items of the empty search
-    // field are read from the user's call log when the field takes the focus; the favourites
-    // from his parameter set after the login, and after each change.
-    void aggiornaRecenti();
-    void caricaPreferiti();
-    // Adds the item to the favourites or removes it, and shows the group again.
-    void cambiaPreferito(qint32 programma, qint32 menu, bool aggiungi);
-    bool ePreferito(qint32 programma, qint32 menu) const;
-    const std::vector<Preferito>& preferiti() const { return m_preferiti; }
+    RicercaPreferiti* ricercaPreferiti() const { return m_ricercaPreferiti; }
 
     // Calls into module libraries: load the library, find the function, call it with the
     // current user's number and the arguments of the kind. Silent when either is missing.
@@ -245,15 +234,8 @@ private:
     // Stores a company chosen with F9 or F12, then shows it in the caption and rebuilds the
     // menus of the active program.
     void memorizzaDitta(const QString& ditta);
-    // The companies of the user as committed now, for F9 and F12.
-    void leggiDitteAggiornate();
-    // While a login runs: the user's row and a drawn session code, read in one statement, and
-    // the parameters of his company, read once at the first one asked for.
-    std::optional<LetturaAccesso> m_letturaAccesso;
-    std::function<QString(const QString&)> m_parametroAccesso;
-    QString parametroAccesso(const QString& nome);
-    // Ends the data form's transaction after the login's reads, when it has only read.
-    void chiudiLettureAccesso();
+    // What the login under way read and decides (nothing between logins).
+    Accesso m_accesso;
     // The statements of every click and of the call log, kept prepared on TransazioneAux.
     db::Query m_letturaVoce;
     db::Query m_registroChiamate;
@@ -266,14 +248,9 @@ private:
     // The dispatch of a mode-2 entry followed by the rebuild of the menus.
     void eseguiModo2(qint32 programma, qint32 menu);
     void creaRicercaMenu();
-    void creaPreferiti();
-    // The group "Preferiti" from the favourites read and the search index.
-    void mostraPreferiti();
-    std::vector<Preferito> m_preferiti;
-    MenuPreferiti* m_menuPreferiti = nullptr;
+    RicercaPreferiti* m_ricercaPreferiti = nullptr;
     // The menus or the bar were built again: the search index is read again.
     void indiceRicercaScaduto();
-    bool m_indiceRicercaScaduto = true;
     void FormCreate();
     // Builds the menu search and the favourites and runs FormCreate with the login panel out of
     // use, once, and tells that the start is done.

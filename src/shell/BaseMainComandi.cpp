@@ -5,7 +5,7 @@
 #include "db/DbError.h"
 #include "menu/CostruttoreMenu.h"
 #include "menu/NavigationBar.h"
-#include "menu/RicercaMenu.h"
+#include "menu/RicercaPreferiti.h"
 #include "params/CambioDitta.h"
 #include "params/Ditte.h"
 #include "dialoghi/SelezDitta.h"
@@ -46,7 +46,8 @@ void TBaseMainForm::FormKeyUp(int tasto)
 
 void TBaseMainForm::cambioDittaConDialogo()
 {
-    leggiDitteAggiornate();
+    // The dialog lists the companies as committed now.
+    rileggiDitte(tabX()->QueryVelkora);
     QString ditta;
     {
         TSelezDittaForm dialogo(this, PTabXForm.get());
@@ -59,26 +60,8 @@ void TBaseMainForm::cambioDittaConDialogo()
 
 void TBaseMainForm::cambioDittaSuccessiva()
 {
-    // The same list as the company dialog shows, with the same entry selected, without showing
-    // anything.
-    leggiDitteAggiornate();
-    const ElencoDitte elenco =
-        elencoDitte(tabX()->QueryVelkora, tabX()->NumUser, tabX()->DittaCorrente);
-    const int indice =
-        indiceDittaSuccessiva(elenco.selezionata, static_cast<int>(elenco.ditte.size()));
-    // A user without companies (his list holds at most one entry without a name) has nothing
-    // to move to.
-    if (indice < 0 || elenco.ditte.at(indice).isEmpty())
-        return;
-    memorizzaDitta(elenco.ditte.at(indice));
-}
-
-void TBaseMainForm::leggiDitteAggiornate()
-{
-    // The companies are read through the data form's transaction, which may have started long
-    // ago: it starts again, so companies added or renamed since are listed as they are now.
-    tabX()->QueryVelkora.close();
-    tabX()->TransazioneUser.restart();
+    if (const auto ditta = dittaSuccessiva(tabX()->QueryVelkora, tabX()->NumUser, tabX()->DittaCorrente))
+        memorizzaDitta(*ditta);
 }
 
 void TBaseMainForm::memorizzaDitta(const QString& ditta)
@@ -121,10 +104,7 @@ void TBaseMainForm::cambioUtente()
     ContaVoci = 1;
     // The search field forgets what the user who left typed; the next user's menus are read
     // again when he searches.
-    RicercaVoci->annulla();
-    m_indiceRicercaScaduto = true;
-    m_preferiti.clear();
-    mostraPreferiti();
+    m_ricercaPreferiti->dimentica();
     // The password of the user who left is not left typed for the next one: with it, anyone at
     // the workstation could log in as him by pressing Enter. His name stays picked.
     EditPassword->clear();

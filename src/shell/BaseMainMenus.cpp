@@ -14,7 +14,7 @@ namespace velkora {
 CostruttoreMenu TBaseMainForm::costruttoreMenu()
 {
     return CostruttoreMenu({MenuPrincipale, QueryAux, *tabX(), VociMenu, ContaVoci,
-                            m_parametroAccesso});
+                            m_accesso.parametri()});
 }
 
 void TBaseMainForm::CaricaProgrammi()

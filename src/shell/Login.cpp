@@ -4,9 +4,10 @@
 #include "data/Utenti.h"
 #include "db/DbError.h"
 #include "menu/NavigationBar.h"
+#include "menu/RicercaPreferiti.h"
 #include "platform/MessageService.h"
 #include "services/WindowPositions.h"
-#include "sessions/AccessoUtente.h"
+#include "sessions/Accesso.h"
 #include "sessions/SessioniLavoro.h"
 #include "shell/BaseMain.h"
 #include "shell/Iniz.h"
@@ -22,7 +23,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <memory>
-#include <stdexcept>
 #include <utility>
 
 // The steps of a login, each written as a debug line of this category when it is over; off unless
@@ -95,13 +95,9 @@ void TBaseMainForm::ButtonOkClick()
     // What the steps read once for the whole login lasts only while it runs.
     struct FineAccesso
     {
-        TBaseMainForm* w;
-        ~FineAccesso()
-        {
-            w->m_parametroAccesso = nullptr;
-            w->m_letturaAccesso.reset();
-        }
-    } fine{this};
+        Accesso& accesso;
+        ~FineAccesso() { accesso.termina(); }
+    } fine{m_accesso};
     accessoMostraLavoro(*splash);
     passo("accessoMostraLavoro");
     accessoApriUtente(nome);
@@ -116,11 +112,6 @@ void TBaseMainForm::ButtonOkClick()
     passo("accessoPosizioneFinestra");
     accessoAgenda();
     passo("accessoAgenda");
-}
-
-QString TBaseMainForm::parametroAccesso(const QString& nome)
-{
-    return m_parametroAccesso ? m_parametroAccesso(nome) : tabX()->CaricaParametro(nome);
 }
 
 bool TBaseMainForm::accessoVerificaPassword(const QString& nome, const QString& password)
@@ -149,51 +140,30 @@ void TBaseMainForm::accessoApriUtente(const QString& nome)
     // one after the other would find them).
     TTabXForm* form = tabX();
     form->QueryVelkora.close();
-    m_letturaAccesso =
-        leggiAccessoInUnPasso(form->IBDatabaseUser, form->TransazioneUser, nome, LogFinestre);
-    form->NumUser = m_letturaAccesso->numUser;
-    form->NomeUser = m_letturaAccesso->nomeUser;
-    form->DittaCorrente = m_letturaAccesso->ditta;
+    const LetturaAccesso& letto =
+        m_accesso.apri(form->IBDatabaseUser, form->TransazioneUser, nome, LogFinestre);
+    form->NumUser = letto.numUser;
+    form->NomeUser = letto.nomeUser;
+    form->DittaCorrente = letto.ditta;
     form->CaricaVelkora(form->NumUser);
-    CodiceSessione = sessioni().apri(form->NumUser, m_letturaAccesso->codiceSessione);
+    CodiceSessione = sessioni().apri(form->NumUser, letto.codiceSessione);
     SessioneAperta = true;
     Sessioni1->setEnabled(true);
-    if (m_letturaAccesso->accessoVelkora == QLatin1String("1"))
+    if (letto.accessoVelkora == QLatin1String("1"))
         Accessoavelkora1->setEnabled(true);
-    // The parameters of the user's company were read in the data form's transaction, which
-    // nothing of the login restarts from here on: every answer is the one a single read would
-    // give.
-    m_parametroAccesso = [this](const QString& parametro) {
-        const auto& letti = m_letturaAccesso->parametri;
-        const auto trovato = letti.find(senzaSpaziFinali(parametro));
-        return trovato == letti.end() ? QString() : trovato->second;
-    };
 }
 
 bool TBaseMainForm::accessoLeggiConfigurazione()
 {
-    TTabXForm* form = tabX();
-    if (!m_letturaAccesso)
-        throw std::logic_error("accessoLeggiConfigurazione before accessoApriUtente");
-    const QString& profilo = m_letturaAccesso->profiloSicurezza;
-    const QString& progetto = m_letturaAccesso->progetto;
-    if (m_letturaAccesso->mantieniStdMin == QLatin1String("1"))
-        MantieniStdMin = true;
-    const QString inizio =
-        QStringLiteral("E' stato trovato un errore nella configurazione dell'utente ");
-    if (profilo.isEmpty() && !MantieniStdMin) {
-        chiudiLettureAccesso();
-        messages().error(inizio + form->NomeUser + QStringLiteral(": manca il profilo sicurezza"),
-                         this);
+    const Accesso::Configurazione c = m_accesso.configurazione(MantieniStdMin);
+    MantieniStdMin = c.mantieniStdMin;
+    if (!c.errore.isEmpty()) {
+        Accesso::concludiLetture(tabX()->TransazioneUser);
+        messages().error(c.errore, this);
         return false;
     }
-    if (progetto.isEmpty()) {
-        chiudiLettureAccesso();
-        messages().error(inizio + form->NomeUser + QStringLiteral(": manca il progetto"), this);
-        return false;
-    }
-    NumProgetto = progetto.toInt();
-    NumProfilo = profilo.toInt();
+    NumProgetto = c.progetto;
+    NumProfilo = c.profilo;
     return true;
 }
 
@@ -217,7 +187,7 @@ void TBaseMainForm::accessoCaricaBarraEMenu()
         dettaglio = e.message();
     }
     // The favourites follow once the window works, outside the login's own statements.
-    QTimer::singleShot(0, this, &TBaseMainForm::caricaPreferiti);
+    QTimer::singleShot(0, m_ricercaPreferiti, &RicercaPreferiti::caricaPreferiti);
     if (!configurato)
         messages().error(
             QStringLiteral("Si è verificato un errore durante la configurazione del programma "
@@ -240,41 +210,13 @@ void TBaseMainForm::accessoPosizioneFinestra()
 
 void TBaseMainForm::accessoAgenda()
 {
-    QString libreria = parametroAccesso(QStringLiteral("DllAperturaAgenda"));
-    QString funzione = parametroAccesso(QStringLiteral("FunzioneAperturaAgenda"));
-    if (libreria.isEmpty())
-        libreria = QStringLiteral("Rubrivo.dll");
-    if (funzione.isEmpty())
-        funzione = LogFinestre ? QStringLiteral("ShowContattAgendaFormX")
-                               : QStringLiteral("ShowContattAgendaFormD");
+    const Accesso::Agenda agenda = m_accesso.agenda(LogFinestre);
     // Every good login leaves one call-log row under the agenda's name, with the window id the
     // login's read drew for it (0 when the call log has no window columns).
-    const QString agenda = QStringLiteral("ShowContattAgendaFormD");
-    const qint32 idFinestra = m_letturaAccesso->idFinestraAgenda;
-    sessioni().scriviChiamata(agenda, idFinestra);
-    const bool apri = parametroAccesso(QStringLiteral("AperturaAgenda")) == QLatin1String("SI");
-    // The last step: later reads of parameters (a change of company) read them anew.
-    m_parametroAccesso = nullptr;
-    chiudiLettureAccesso();
-    if (apri)
-        CaricaFunzioneDLLX(libreria, funzione, idFinestra);
-}
-
-void TBaseMainForm::chiudiLettureAccesso()
-{
-    // The data form's transaction read the user and his parameters; left open, it would stay
-    // open until its next restart, all day long, and keep the engine from cleaning up old
-    // record versions. It has only read (anything written there was committed by its own
-    // operation), so it ends now; the next statement starts it again.
-    db::Transaction& lettura = tabX()->TransazioneUser;
-    if (!lettura.active() || lettura.wrote())
-        return;
-    try {
-        lettura.commit();
-    } catch (const db::DbError& e) {
-        // Nothing was pending; the next statement finds out about the connection itself.
-        qWarning("Fine delle letture dell'accesso non riuscita: %s", qUtf8Printable(e.message()));
-    }
+    sessioni().scriviChiamata(QStringLiteral("ShowContattAgendaFormD"), agenda.idFinestra);
+    Accesso::concludiLetture(tabX()->TransazioneUser);
+    if (agenda.apri)
+        CaricaFunzioneDLLX(agenda.libreria, agenda.funzione, agenda.idFinestra);
 }
 
 void TBaseMainForm::ComboUtentiChange()

@@ -1,24 +1,38 @@
 #pragma once
 
-#include <functional>
+#include <memory>
 
 namespace velkora {
 
 class TBaseMainForm;
 
-// The start program: sets up the application, creates the main window, runs the message loop
-// until the main window closes, or until a termination signal ends it from whatever state.
-int runProgram(int argc, char** argv);
-// Calls into the start for a test driver that steers the real program from inside.
-struct ProgramHooks
+// The start program in its steps, taken in this order: the application (made with the object),
+// the main window, the message loop. The loop runs until the main window closes, or until a
+// termination signal ends it from whatever state. Between the steps the caller may add its own
+// objects to the application (a window of its own, a timer), as any Qt program may.
+class Programma
 {
-    // Once the application exists, before the main window is made (its start may show boxes).
-    std::function<void()> beforeMainWindow;
-    // Once the main window is shown, just before the message loop runs. The window's start
-    // (user database, its boxes, the user list) runs in the loop after that: the window says
-    // when it is over (TBaseMainForm::avviato, avvioConcluso).
-    std::function<void(TBaseMainForm&)> started;
+public:
+    // The application with the program's name, fonts and translations, the dialog that asks
+    // for the database server and the handling of termination signals.
+    Programma(int argc, char** argv);
+    ~Programma();
+    Programma(const Programma&) = delete;
+    Programma& operator=(const Programma&) = delete;
+
+    // The main window, shown. Its start (user database, its boxes, the user list) runs in the
+    // loop after that: the window says when it is over (TBaseMainForm::avviato, avvioConcluso).
+    // The window deletes itself when closed, and its closing ends the loop.
+    TBaseMainForm& creaFinestraPrincipale();
+    // The message loop; its result is the program's exit code.
+    int esegui();
+
+private:
+    struct Stato;
+    std::unique_ptr<Stato> m_stato;
 };
-int runProgram(int argc, char** argv, const ProgramHooks& hooks);
+
+// The three steps one after the other.
+int runProgram(int argc, char** argv);
 
 } // namespace velkora

@@ -358,30 +358,28 @@ void segui(std::vector<Passo> copione)
 
 } // namespace
 
+// The program's own steps, with the driver's steering added between them.
 int main(int argc, char** argv)
 {
     const QByteArray stato = argc > 1 ? QByteArray(argv[1]) : QByteArray();
-    velkora::ProgramHooks hooks;
+    velkora::Programma programma(argc, argv);
     if (stato == "avvio") {
-        hooks.beforeMainWindow = [] {
-            segui(
-                {{[] { return boxCon(QStringLiteral("Directory \"Grafica\" mancante")); }, [] {}}});
-        };
-        return velkora::runProgram(argc, argv, hooks);
+        // The box of the window's start is awaited from before the window exists.
+        segui({{[] { return boxCon(QStringLiteral("Directory \"Grafica\" mancante")); }, [] {}}});
+        programma.creaFinestraPrincipale();
+        return programma.esegui();
     }
     if (stato == "comandi")
-        hooks.beforeMainWindow = [] { registraBoxAvvio(); };
+        registraBoxAvvio();
     const QString cartellaFoto = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
-    hooks.started = [stato, cartellaFoto](TBaseMainForm& main) {
-        std::vector<Passo> passi =
-            stato == "foto" ? foto(main, cartellaFoto) : copione(stato, main);
-        if (passi.empty()) {
-            std::fprintf(stderr, "stato sconosciuto: %s\n", stato.constData());
-            // The loop is not running yet: the exit has to wait for it.
-            QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(2); });
-            return;
-        }
+    TBaseMainForm& main = programma.creaFinestraPrincipale();
+    std::vector<Passo> passi = stato == "foto" ? foto(main, cartellaFoto) : copione(stato, main);
+    if (passi.empty()) {
+        std::fprintf(stderr, "stato sconosciuto: %s\n", stato.constData());
+        // The loop is not running yet: the exit has to wait for it.
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(2); });
+    } else {
         segui(std::move(passi));
-    };
-    return velkora::runProgram(argc, argv, hooks);
+    }
+    return programma.esegui();
 }

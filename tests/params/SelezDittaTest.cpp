@@ -6,6 +6,7 @@
 #include "db/Query.h"
 #include "db/SqlText.h"
 #include "db/Transaction.h"
+#include "params/CambioDitta.h"
 #include "params/Ditte.h"
 #include "support/ProgramFolder.h"
 #include "support/TestDatabase.h"
@@ -128,6 +129,44 @@ TEST(SelezDitta, ListsTheSectionsOfTheUserAndSelectsTheCurrentCompany)
         EXPECT_EQ(dialog.dittaScelta(), c.selezionata < 0 ? QString() : c.attese.at(c.selezionata));
         EXPECT_TRUE(d.folder.messages.boxes().empty());
     }
+}
+
+// The company F12 moves to, without a dialog: the entry after the current one in the list the
+// dialog shows, read as committed now.
+TEST(CambioDitta, NextCompanyAsCommittedNow)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<QString> sezioni;
+        QString corrente;
+        std::optional<QString> attesa;
+    };
+    const Case cases[] = {
+        {"the next one", {"ALFA", "BETA", "GAMMA"}, "ALFA", QStringLiteral("BETA")},
+        {"after the last the first", {"ALFA", "BETA"}, "BETA", QStringLiteral("ALFA")},
+        {"the current one written in other case", {"ALFA", "BETA"}, "alfa", QStringLiteral("BETA")},
+        {"the current one not among them: the first", {"ALFA", "BETA"}, "ZETA",
+         QStringLiteral("ALFA")},
+        {"no parameter rows: nowhere to go", {}, "ALFA", std::nullopt},
+        {"only a section without a name: nowhere to go", {QString()}, "ALFA", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Ditte d;
+        for (const QString& sezione : c.sezioni)
+            d.addSection(7, sezione);
+        EXPECT_EQ(dittaSuccessiva(d.form->QueryVelkora, 7, c.corrente), c.attesa);
+    }
+
+    // The data form's transaction read the list long ago; a company added since by another
+    // workstation is the next one now.
+    Ditte d;
+    d.addSection(7, QStringLiteral("ALFA"));
+    EXPECT_EQ(dittaSuccessiva(d.form->QueryVelkora, 7, QStringLiteral("ALFA")), QStringLiteral("ALFA"));
+    ASSERT_TRUE(d.form->TransazioneUser.active());
+    d.addSection(7, QStringLiteral("BETA"));
+    EXPECT_EQ(dittaSuccessiva(d.form->QueryVelkora, 7, QStringLiteral("ALFA")), QStringLiteral("BETA"));
 }
 
 TEST(SelezDitta, IsTheDesignedWindow)
