@@ -1,7 +1,10 @@
 #include "sessions/SessioneUtente.h"
 
 #include "db/Database.h"
+#include "db/DbError.h"
 #include "db/TransactionGuard.h"
+#include "platform/MessageService.h"
+#include "sessions/FinestreAperte.h"
 
 namespace velkora {
 
@@ -83,6 +86,49 @@ qint32 SessioneUtente::registraChiamata(const QString& funzione,
 void SessioneUtente::scriviChiamata(const QString& funzione, qint32 idFinestra)
 {
     sessioni().scriviChiamata(funzione, idFinestra);
+}
+
+bool SessioneUtente::finestreTutteChiuse(const std::function<bool(qint32)>& esiste)
+{
+    return verificaFinestreAperte(QueryAux, CodiceSessione, esiste);
+}
+
+bool SessioneUtente::chiudiLavoro(const std::function<bool(qint32)>& esiste, bool senzaVerifica,
+                                  const std::function<void()>& salvaPosizione)
+{
+    if (!SessioneAperta)
+        return true;
+    bool aperte = false;
+    if (LogFinestre && !senzaVerifica) {
+        try {
+            aperte = !finestreTutteChiuse(esiste);
+        } catch (const db::DbError& e) {
+            // Without an answer from the database the windows cannot be checked; the user learns
+            // why and may still leave.
+            m_messages->error(
+                QStringLiteral("Impossibile verificare le finestre aperte: il database non risponde"),
+                e.message(), m_finestra);
+        }
+    }
+    if (aperte) {
+        m_messages->warning(QStringLiteral("Chiudere prima tutte le finestre aperte"), m_finestra);
+        return false;
+    }
+    try {
+        chiudi();
+    } catch (const db::DbError& e) {
+        m_messages->error(QStringLiteral("Errore interno: impossibile chiudere la sessione utente"),
+                          e.message(), m_finestra);
+    }
+    try {
+        salvaPosizione();
+    } catch (const db::DbError& e) {
+        m_messages->error(
+            QStringLiteral("Errore interno: impossibile salvare la posizione della finestra"),
+            e.message(), m_finestra);
+    }
+    SessioneAperta = false;
+    return true;
 }
 
 } // namespace velkora

@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -63,6 +64,22 @@ public:
                             const std::optional<VoceChiamata>& voce = std::nullopt);
     // Writes the call-log row of a function under a window id drawn before.
     void scriviChiamata(const QString& funzione, qint32 idFinestra);
+
+    // True when no window logged in the call log for the current session is still open; esiste
+    // tells whether a recorded handle names an open window. Database errors go to the caller.
+    bool finestreTutteChiuse(const std::function<bool(qint32)>& esiste);
+    // The user leaves: while one works (SessioneAperta), the windows logged for his session are
+    // checked first, when the call log records them and unless senzaVerifica (the program is
+    // ended from outside); a database that does not answer is shown and does not keep him. One
+    // still open refuses with a warning, and the result is false. Otherwise his session is
+    // closed, then salvaPosizione stores the window's place, each failure shown and passed over
+    // (a database gone must not keep the user from leaving), and he no longer works, so a second
+    // call writes nothing. True when the window may close.
+    bool chiudiLavoro(const std::function<bool(qint32)>& esiste, bool senzaVerifica,
+                      const std::function<void()>& salvaPosizione);
+    // The user leaves for another one (F8): his session stays open, and closing the window no
+    // longer closes it nor stores the window's place.
+    void lascia() { SessioneAperta = false; }
 
     platform::MessageService& messages() const { return *m_messages; }
 

@@ -2,6 +2,7 @@
 // the call log it reads, and the session code it keeps from one statement to the next.
 
 #include "db/Database.h"
+#include "db/DbError.h"
 #include "doubles/RecordingMessageService.h"
 #include "sessions/SessioneUtente.h"
 #include "support/TestDatabase.h"
@@ -143,6 +144,101 @@ TEST_F(SessioneUtenteTest, PuttingItOnTheDatabaseAgainDropsWorkNotCommitted)
     EXPECT_EQ(sessione.QueryAux.database(), nullptr);
     database.detach();
     EXPECT_FALSE(database.attached());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SessioneUtenteTest, LeavingClosesTheSessionOnlyWhenNoLoggedWindowIsOpen)
+{
+    struct Caso
+    {
+        const char* nome;
+        bool finestraAperta;
+        bool senzaVerifica;
+        bool esito;
+        QStringList avvisi;
+    };
+    const Caso casi[] = {
+        {"no window open", false, false, true, {}},
+        {"a window still open", true, false, false, {QStringLiteral("Chiudere prima tutte le finestre aperte")}},
+        {"ended from outside", true, true, true, {}},
+    };
+    for (const Caso& caso : casi) {
+        SCOPED_TRACE(caso.nome);
+        messages.clear();
+        SessioneUtente sessione(messages);
+        sessione.collega(database);
+        sessione.TransazioneAux.start();
+        sessione.sondaLog();
+        const qint32 codice = sessione.apri(7);
+        sessione.SessioneAperta = true;
+        const qint32 id = sessione.registraChiamata(QStringLiteral("ApriClienti"));
+        test::exec(altro, QStringLiteral("UPDATE NORVILOGFUNZ SET HANDLEFINESTRA = 4321 WHERE IDFINESTRA = %1")
+                              .arg(id));
+        const auto esiste = [&](qint32 handle) { return caso.finestraAperta && handle == 4321; };
+        int salvate = 0;
+        const auto salva = [&] { ++salvate; };
+        const QString chiusa = QStringLiteral("SELECT COUNT(*) FROM NORVILOG WHERE CODICESESSIONE = %1 "
+                                              "AND DATACHIUSURA IS NOT NULL")
+                                   .arg(codice);
+
+        EXPECT_EQ(sessione.chiudiLavoro(esiste, caso.senzaVerifica, salva), caso.esito);
+        EXPECT_EQ(messages.texts(), caso.avvisi);
+        EXPECT_EQ(test::rows(altro, chiusa), QStringList{caso.esito ? QStringLiteral("1") : QStringLiteral("0")});
+        EXPECT_EQ(salvate, caso.esito ? 1 : 0);
+        EXPECT_EQ(sessione.SessioneAperta, !caso.esito);
+
+        // Once gone, leaving again writes and stores nothing.
+        if (caso.esito) {
+            test::exec(altro, QStringLiteral("UPDATE NORVILOG SET DATACHIUSURA = NULL, ORACHIUSURA = NULL"));
+            EXPECT_TRUE(sessione.chiudiLavoro(esiste, caso.senzaVerifica, salva));
+            EXPECT_EQ(test::rows(altro, chiusa), QStringList{QStringLiteral("0")});
+            EXPECT_EQ(salvate, 1);
+        }
+    }
+}
+
+TEST_F(SessioneUtenteTest, AUserWhoLeftForAnotherOneKeepsHisSessionOpen)
+{
+    SessioneUtente sessione(messages);
+    sessione.collega(database);
+    sessione.TransazioneAux.start();
+    sessione.sondaLog();
+    const qint32 codice = sessione.apri(7);
+    sessione.SessioneAperta = true;
+    sessione.lascia();
+    bool salvata = false;
+    EXPECT_TRUE(sessione.chiudiLavoro([](qint32) { return true; }, false, [&] { salvata = true; }));
+    EXPECT_FALSE(salvata);
+    EXPECT_EQ(test::rows(altro, QStringLiteral("SELECT COUNT(*) FROM NORVILOG WHERE CODICESESSIONE = %1 "
+                                               "AND DATACHIUSURA IS NULL")
+                                    .arg(codice)),
+              QStringList{QStringLiteral("1")});
+    EXPECT_TRUE(messages.boxes().empty());
+}
+
+TEST_F(SessioneUtenteTest, AFailureStoringThePlaceIsShownAndTheUserStillGoes)
+{
+    SessioneUtente sessione(messages);
+    sessione.collega(database);
+    sessione.TransazioneAux.start();
+    sessione.sondaLog();
+    const qint32 codice = sessione.apri(7);
+    sessione.SessioneAperta = true;
+    EXPECT_TRUE(sessione.chiudiLavoro([](qint32) { return false; }, false, [] {
+        throw db::DbError(QStringLiteral("lock conflict on no wait transaction"), -901, {}, QStringLiteral("40001"));
+    }));
+    ASSERT_EQ(messages.boxes().size(), 1u);
+    EXPECT_EQ(messages.boxes()[0].text,
+              QStringLiteral("Errore interno: impossibile salvare la posizione della finestra"));
+    EXPECT_EQ(messages.boxes()[0].detail, QStringLiteral("lock conflict on no wait transaction"));
+    EXPECT_EQ(test::rows(altro, QStringLiteral("SELECT COUNT(*) FROM NORVILOG WHERE CODICESESSIONE = %1 "
+                                               "AND DATACHIUSURA IS NOT NULL")
+                                    .arg(codice)),
+              QStringList{QStringLiteral("1")}) << "the session is closed before the place is stored";
+    EXPECT_FALSE(sessione.SessioneAperta);
 }
 
 } // namespace
