@@ -31,6 +31,18 @@ protected:
         test::exec(altro, QStringLiteral("INSERT INTO UTENTI (CODICE, NOMEUTENTE) VALUES (7, 'ROSSI')"));
     }
 
+    // The session on the database, as the window's start leaves it, with user 7 logged in; the
+    // session's code.
+    qint32 accedi(SessioneUtente& sessione)
+    {
+        sessione.collega(database);
+        sessione.TransazioneAux.start();
+        sessione.sondaLog();
+        const qint32 codice = sessione.apri(7);
+        sessione.SessioneAperta = true;
+        return codice;
+    }
+
     QTemporaryDir dir;
     QString path;
     db::Database database;
@@ -169,11 +181,7 @@ TEST_F(SessioneUtenteTest, LeavingClosesTheSessionOnlyWhenNoLoggedWindowIsOpen)
         SCOPED_TRACE(caso.nome);
         messages.clear();
         SessioneUtente sessione(messages);
-        sessione.collega(database);
-        sessione.TransazioneAux.start();
-        sessione.sondaLog();
-        const qint32 codice = sessione.apri(7);
-        sessione.SessioneAperta = true;
+        const qint32 codice = accedi(sessione);
         const qint32 id = sessione.registraChiamata(QStringLiteral("ApriClienti"));
         test::exec(altro, QStringLiteral("UPDATE NORVILOGFUNZ SET HANDLEFINESTRA = 4321 WHERE IDFINESTRA = %1")
                               .arg(id));
@@ -203,11 +211,7 @@ TEST_F(SessioneUtenteTest, LeavingClosesTheSessionOnlyWhenNoLoggedWindowIsOpen)
 TEST_F(SessioneUtenteTest, AUserWhoLeftForAnotherOneKeepsHisSessionOpen)
 {
     SessioneUtente sessione(messages);
-    sessione.collega(database);
-    sessione.TransazioneAux.start();
-    sessione.sondaLog();
-    const qint32 codice = sessione.apri(7);
-    sessione.SessioneAperta = true;
+    const qint32 codice = accedi(sessione);
     sessione.lascia();
     bool salvata = false;
     EXPECT_TRUE(sessione.chiudiLavoro([](qint32) { return true; }, false, [&] { salvata = true; }));
@@ -222,11 +226,7 @@ TEST_F(SessioneUtenteTest, AUserWhoLeftForAnotherOneKeepsHisSessionOpen)
 TEST_F(SessioneUtenteTest, AFailureStoringThePlaceIsShownAndTheUserStillGoes)
 {
     SessioneUtente sessione(messages);
-    sessione.collega(database);
-    sessione.TransazioneAux.start();
-    sessione.sondaLog();
-    const qint32 codice = sessione.apri(7);
-    sessione.SessioneAperta = true;
+    const qint32 codice = accedi(sessione);
     EXPECT_TRUE(sessione.chiudiLavoro([](qint32) { return false; }, false, [] {
         throw db::DbError(QStringLiteral("lock conflict on no wait transaction"), -901, {}, QStringLiteral("40001"));
     }));
