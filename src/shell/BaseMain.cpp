@@ -3,12 +3,10 @@
 #include "data/TabX.h"
 #include "data/Utenti.h"
 #include "db/DbError.h"
-#include "db/TransactionGuard.h"
 #include "menu/NavigationBar.h"
 #include "platform/DateFormat.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageService.h"
-#include "sessions/SessionLog.h"
 #include "shell/KeyUpHook.h"
 #include "shell/PittogrammiLogin.h"
 
@@ -59,10 +57,17 @@ QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, int
     return label;
 }
 
+// The message service of the window: the environment's, or the process's when it names none.
+platform::MessageService& messaggiDi(const platform::Environment& environment)
+{
+    return environment.messages ? *environment.messages : *platform::Environment::process().messages;
+}
+
 } // namespace
 
 TBaseMainForm::TBaseMainForm(const platform::Environment& environment, QWidget* parent, Avvio avvio)
     : QMainWindow(parent)
+    , m_sessione(messaggiDi(environment), this)
     , PTabXForm(std::make_unique<TTabXForm*>(nullptr))
     , m_environment(environment)
     , m_avvio(avvio)
@@ -81,14 +86,7 @@ TBaseMainForm::TBaseMainForm(const platform::Environment& environment, QWidget* 
 TBaseMainForm::~TBaseMainForm()
 {
     // The statements and the transaction go before the data form that holds their database.
-    QueryAux.setDatabase(nullptr);
-    QueryAux2.setDatabase(nullptr);
-    m_letturaVoce.setDatabase(nullptr);
-    m_registroChiamate.setDatabase(nullptr);
-    // Ends the transaction without throwing out of the destructor, also when the connection is
-    // gone.
-    db::TransactionGuard(TransazioneAux).rollback();
-    TransazioneAux.setDatabase(nullptr);
+    m_sessione.scollega();
     delete *PTabXForm;
     *PTabXForm = nullptr;
 }
@@ -271,18 +269,8 @@ void TBaseMainForm::FormCreate()
     *PTabXForm = new TTabXForm(this, 0, m_environment);
     TTabXForm* form = tabX();
 
-    // 3.
-    LogFinestre = true;
-
-    // 4-5. The transaction and statements of the start program's own windows.
-    TransazioneAux.setDatabase(&form->IBDatabaseUser);
-    db::TransactionGuard(TransazioneAux).rollback();
-    TransazioneAux.params() = QStringList{QStringLiteral("isc_tpb_concurrency"),
-                                          QStringLiteral("isc_tpb_nowait")};
-    QueryAux.setDatabase(&form->IBDatabaseUser);
-    QueryAux.setTransaction(&TransazioneAux);
-    QueryAux2.setDatabase(&form->IBDatabaseUser);
-    QueryAux2.setTransaction(&TransazioneAux);
+    // 3-5. The transaction and statements of the start program's own windows.
+    m_sessione.collega(form->IBDatabaseUser);
 
     // 6. Pictures are looked up in the program folder, but a missing "Grafica" where the
     // program was started is worth a word.
@@ -327,10 +315,7 @@ void TBaseMainForm::leggiUtentiESonda()
     }
 
     // 10-11. The call log records window handles only when it has both window columns.
-    const ColonneLog colonne = colonneDelLog(QueryAux);
-    if (!colonne.finestre)
-        LogFinestre = false;
-    m_logVoci = colonne.voci;
+    m_sessione.sondaLog();
 }
 
 void TBaseMainForm::mostraStatoLogin()

@@ -6,6 +6,7 @@
 #include "menu/RigaMenu.h"
 #include "platform/Environment.h"
 #include "sessions/Accesso.h"
+#include "sessions/SessioneUtente.h"
 
 #include <QMainWindow>
 
@@ -32,7 +33,6 @@ class GruppoPreferiti;
 class NavigationBar;
 class RicercaMenu;
 class RicercaPreferiti;
-class SessioniLavoro;
 class TTabXForm;
 
 // The main window of the start program: the login panel until a user logs in, then the
@@ -41,6 +41,10 @@ class TTabXForm;
 class TBaseMainForm : public QMainWindow
 {
     Q_OBJECT
+
+    // The user's work session with its transaction and statements (declared first: the fields
+    // below that name its parts refer to it).
+    SessioneUtente m_sessione;
 
 public:
     // When the window does the work of its start (the data form attaching or creating the user
@@ -87,19 +91,18 @@ public:
     // Fields. The shared data form sits in a cell that dialogs receive, so they always reach
     // the form the window currently holds.
     std::unique_ptr<TTabXForm*> PTabXForm;
-    db::Transaction TransazioneAux;
-    db::Query QueryAux;
-    db::Query QueryAux2;
+    // The parts of the work session under the names the window always gave them; the session
+    // (sessione()) owns them.
+    db::Transaction& TransazioneAux = m_sessione.TransazioneAux;
+    db::Query& QueryAux = m_sessione.QueryAux;
+    db::Query& QueryAux2 = m_sessione.QueryAux2;
+    qint32& CodiceSessione = m_sessione.CodiceSessione;
+    bool& SessioneAperta = m_sessione.SessioneAperta;
+    bool& LogFinestre = m_sessione.LogFinestre;
     qint32 NumProgetto = 0;
     qint32 NumProfilo = 0;
     qint32 ContaVoci = 1;
-    qint32 CodiceSessione = 0;
     bool MantieniStdMin = false;
-    bool SessioneAperta = false;
-    bool LogFinestre = false;
-    // The call log records the menu item of each call (PROGRAMMA and MENU), which the recent
-    // items of the menu search are read from.
-    bool m_logVoci = false;
     // Slot tables indexed 1 to 256 (index 0 unused), referring to objects the window owns.
     std::array<QAction*, 257> VociMenu{};
     std::array<QObject*, 257> GruppiProgrammi{};
@@ -158,6 +161,7 @@ public:
     qint32 AggiornaNorviLogFunz(const QString& funzione);
     // The session statements on QueryAux for the current session code and log layout.
     SessioniLavoro sessioni();
+    SessioneUtente& sessione() { return m_sessione; }
 
     // A menu leaf or a quick item: checks the profile, reads the item, checks the session, logs
     // the call, writes the company back and calls the item's function in the kind its name and
@@ -236,9 +240,6 @@ private:
     void memorizzaDitta(const QString& ditta);
     // What the login under way read and decides (nothing between logins).
     Accesso m_accesso;
-    // The statements of every click and of the call log, kept prepared on TransazioneAux.
-    db::Query m_letturaVoce;
-    db::Query m_registroChiamate;
 
     // The menu construction over the menu bar, QueryAux and the slot table.
     CostruttoreMenu costruttoreMenu();

@@ -2,7 +2,6 @@
 // menu "Sistema" and the closing of the window.
 
 #include "data/TabX.h"
-#include "db/DbError.h"
 #include "menu/CostruttoreMenu.h"
 #include "menu/NavigationBar.h"
 #include "menu/RicercaPreferiti.h"
@@ -12,7 +11,6 @@
 #include "platform/MessageService.h"
 #include "platform/ui/WindowHandles.h"
 #include "services/WindowPositions.h"
-#include "sessions/FinestreAperte.h"
 #include "dialoghi/Sessioni.h"
 #include "shell/BaseMain.h"
 
@@ -87,7 +85,7 @@ void TBaseMainForm::cambioUtente()
     PanelLogIn->show();
     MenuProgrammi->hide();
     // The session of the user who leaves stays open, and the window's place is not stored.
-    SessioneAperta = false;
+    m_sessione.lascia();
     Sessioni1->setEnabled(false);
     Accessoavelkora1->setEnabled(false);
     LabelCambioDitta->setEnabled(false);
@@ -113,49 +111,15 @@ void TBaseMainForm::cambioUtente()
 
 bool TBaseMainForm::VerificaFinestreAperte()
 {
-    return verificaFinestreAperte(QueryAux, CodiceSessione, platform::esisteFinestra);
+    return m_sessione.finestreTutteChiuse(platform::esisteFinestra);
 }
 
 bool TBaseMainForm::FormClose()
 {
-    if (SessioneAperta) {
-        bool aperte = false;
-        if (LogFinestre && !m_chiusuraForzata) {
-            try {
-                aperte = !VerificaFinestreAperte();
-            } catch (const db::DbError& e) {
-                // Without an answer from the database the windows cannot be checked; the user
-                // learns why and may still leave.
-                messages().error(
-                    QStringLiteral(
-                        "Impossibile verificare le finestre aperte: il database non risponde"),
-                    e.message(), this);
-            }
-        }
-        if (aperte) {
-            messages().warning(QStringLiteral("Chiudere prima tutte le finestre aperte"), this);
-            return false;
-        }
-        // A database that no longer answers must not keep the user from leaving: the failure is
-        // shown and the window closes all the same.
-        try {
-            ChiudiSessione();
-        } catch (const db::DbError& e) {
-            messages().error(
-                QStringLiteral("Errore interno: impossibile chiudere la sessione utente"),
-                e.message(), this);
-        }
-        try {
-            SalvaPosizioneFinestra(this, tabX()->NumUser, 1, 1, tabX()->IBDatabaseUser);
-        } catch (const db::DbError& e) {
-            messages().error(
-                QStringLiteral("Errore interno: impossibile salvare la posizione della finestra"),
-                e.message(), this);
-        }
-        // Done once: a second closing (the window asked again while it goes) writes nothing.
-        SessioneAperta = false;
-    }
-    return true;
+    TTabXForm* form = tabX();
+    return m_sessione.chiudiLavoro(platform::esisteFinestra, m_chiusuraForzata, [this, form] {
+        SalvaPosizioneFinestra(this, form->NumUser, 1, 1, form->IBDatabaseUser);
+    });
 }
 
 void TBaseMainForm::closeEvent(QCloseEvent* event)

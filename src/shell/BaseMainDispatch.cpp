@@ -19,7 +19,7 @@ void TBaseMainForm::EseguiFunzioneVoce(qint32 programma, qint32 menu, qint32 mod
     SessioniLavoro sessioniCorrenti = sessioni();
     const ChiamateModulo chiamate(*tabX());
     EsecuzioneVoce({QueryAux, *tabX(), messages(), this, NumProfilo, MantieniStdMin,
-                    sessioniCorrenti, chiamate, &m_letturaVoce})
+                    sessioniCorrenti, chiamate, &m_sessione.letturaVoce})
         .EseguiFunzioneVoce(programma, menu, modo);
 }
 

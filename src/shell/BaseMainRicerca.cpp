@@ -12,7 +12,7 @@ void TBaseMainForm::creaRicercaMenu()
 {
     m_ricercaPreferiti = new RicercaPreferiti({MenuProgrammi, MenuPrincipale, &Icone2Programmi,
                                                QueryAux, *PTabXForm, NumProgetto, SessioneAperta,
-                                               m_logVoci, messages(), this},
+                                               m_sessione.logVoci, messages(), this},
                                               this);
     RicercaVoci = m_ricercaPreferiti->ricerca();
     PreferitiVoci = m_ricercaPreferiti->gruppo();

@@ -1,4 +1,4 @@
-// Work sessions and the call log of the main window, on QueryAux in TransazioneAux.
+// Work sessions and the call log of the main window: delegates to its session.
 
 #include "data/TabX.h"
 #include "sessions/SessioniLavoro.h"
@@ -8,28 +8,27 @@ namespace velkora {
 
 SessioniLavoro TBaseMainForm::sessioni()
 {
-    return SessioniLavoro({QueryAux, messages(), this, CodiceSessione, LogFinestre, &m_registroChiamate,
-                           m_logVoci});
+    return m_sessione.sessioni();
 }
 
 void TBaseMainForm::ApriSessione()
 {
-    CodiceSessione = sessioni().apri(tabX()->NumUser);
+    m_sessione.apri(tabX()->NumUser);
 }
 
 bool TBaseMainForm::VerificaStatoSessione(bool mostraMessaggi)
 {
-    return sessioni().verifica(mostraMessaggi);
+    return m_sessione.verifica(mostraMessaggi);
 }
 
 void TBaseMainForm::ChiudiSessione()
 {
-    sessioni().chiudi();
+    m_sessione.chiudi();
 }
 
 qint32 TBaseMainForm::AggiornaNorviLogFunz(const QString& funzione)
 {
-    return sessioni().registraChiamata(funzione);
+    return m_sessione.registraChiamata(funzione);
 }
 
 } // namespace velkora

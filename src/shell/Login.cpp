@@ -146,7 +146,7 @@ void TBaseMainForm::accessoApriUtente(const QString& nome)
     form->NomeUser = letto.nomeUser;
     form->DittaCorrente = letto.ditta;
     form->CaricaVelkora(form->NumUser);
-    CodiceSessione = sessioni().apri(form->NumUser, letto.codiceSessione);
+    m_sessione.apri(form->NumUser, letto.codiceSessione);
     SessioneAperta = true;
     Sessioni1->setEnabled(true);
     if (letto.accessoVelkora == QLatin1String("1"))
@@ -213,7 +213,7 @@ void TBaseMainForm::accessoAgenda()
     const Accesso::Agenda agenda = m_accesso.agenda(LogFinestre);
     // Every good login leaves one call-log row under the agenda's name, with the window id the
     // login's read drew for it (0 when the call log has no window columns).
-    sessioni().scriviChiamata(QStringLiteral("ShowContattAgendaFormD"), agenda.idFinestra);
+    m_sessione.scriviChiamata(QStringLiteral("ShowContattAgendaFormD"), agenda.idFinestra);
     Accesso::concludiLetture(tabX()->TransazioneUser);
     if (agenda.apri)
         CaricaFunzioneDLLX(agenda.libreria, agenda.funzione, agenda.idFinestra);
