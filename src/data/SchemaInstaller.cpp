@@ -7,6 +7,7 @@
 #include "db/SqlText.h"
 #include "db/Transaction.h"
 #include "storage/ChiaveUfficio.h"
+#include "storage/DatabaseLocation.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -28,9 +29,6 @@ static void registerSchemaResources()
 namespace velkora::data {
 
 namespace {
-
-constexpr auto kSysdba = "SYSDBA";
-constexpr auto kPassword = "quillbark";
 
 std::runtime_error failure(const QString& message)
 {
@@ -286,11 +284,11 @@ void SchemaInstaller::createDatabase(const QString& path, const QString& sql)
 
     db::Database database;
     database.setDatabaseName(QDir::toNativeSeparators(absolute));
-    database.params() << QStringLiteral("user_name=%1").arg(QLatin1String(kSysdba))
-                      << QStringLiteral("password=%1").arg(QLatin1String(kPassword));
+    database.params() << QStringLiteral("user_name=%1").arg(QLatin1String(kDefaultUser))
+                      << QStringLiteral("password=%1").arg(QLatin1String(kDefaultPassword));
     database.setSqlDialect(3);
-    database.create({QStringLiteral("USER ") + db::quotedIdentifier(QLatin1String(kSysdba)),
-                     QStringLiteral("PASSWORD ") + db::quotedIdentifier(QLatin1String(kPassword)),
+    database.create({QStringLiteral("USER ") + db::quotedIdentifier(QLatin1String(kDefaultUser)),
+                     QStringLiteral("PASSWORD ") + db::quotedIdentifier(QLatin1String(kDefaultPassword)),
                      QStringLiteral("PAGE_SIZE 4096")});
     try {
         runScript(database, sql);

@@ -1,6 +1,7 @@
 #include "ChiaveServer.h"
 
 #include "AdminCommands.h"
+#include "ModuloAdmin.h"
 #include "data/SchemaInstaller.h"
 #include "db/Database.h"
 #include "db/DbError.h"
@@ -43,13 +44,11 @@ struct ServerCartella
 
 std::optional<ServerCartella> serverDellaCartella(const QString& cartella)
 {
-    const DatiIni dati = leggiDatiIni(fileDatiIni(QDir(cartella).filePath(QStringLiteral("user"))));
-    const QString server = dati.nomeServer;
-    if (server.isEmpty())
+    ServerCartella s;
+    s.database = nomeDatabaseUtenti(cartella, &s.server);
+    if (s.server.isEmpty())
         return std::nullopt;
-    const QString lettera = dati.letteraDisco;
-    const QString utenti = QDir::cleanPath(QDir(cartella).absoluteFilePath(QStringLiteral("user/user.fdb")));
-    return ServerCartella{server, NomeDatabaseSuServer(mostra(utenti), server, lettera)};
+    return s;
 }
 
 enum class Esito

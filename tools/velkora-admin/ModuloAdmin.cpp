@@ -95,13 +95,19 @@ private:
 
 } // namespace
 
-void attaccaDatabaseUtenti(db::Database& database, const QString& cartella)
+QString nomeDatabaseUtenti(const QString& cartella, QString* server)
 {
     const DatiIni dati = leggiDatiIni(fileDatiIni(QDir(cartella).filePath(QStringLiteral("user"))));
-    const QString& server = dati.nomeServer;
+    if (server)
+        *server = dati.nomeServer;
     const QString percorso = mostra(QDir(data::SchemaInstaller::userDatabasePath(cartella)).absolutePath());
-    database.setDatabaseName(server.isEmpty() ? percorso
-                                              : NomeDatabaseSuServer(percorso, server, dati.letteraDisco));
+    return dati.nomeServer.isEmpty() ? percorso
+                                     : NomeDatabaseSuServer(percorso, dati.nomeServer, dati.letteraDisco);
+}
+
+void attaccaDatabaseUtenti(db::Database& database, const QString& cartella)
+{
+    database.setDatabaseName(nomeDatabaseUtenti(cartella));
     database.params() = QStringList{QStringLiteral("user_name=") + QString::fromLatin1(kDefaultUser),
                                     QStringLiteral("password=") + passwordPredefinita(cartella)};
     database.attach();

@@ -10,6 +10,10 @@ class Database;
 
 namespace velkora::admin {
 
+// The user database of a program folder as the folder's program reaches it: "server:path" when
+// its user/dati.ini names a server (given in `server`, empty otherwise), else the local path.
+QString nomeDatabaseUtenti(const QString& cartella, QString* server = nullptr);
+
 // Attaches the user database of a program folder as the folder's program reaches it: through
 // the server its user/dati.ini names, with the folder's office key, or in this process. Throws
 // DbError.

@@ -6,6 +6,7 @@
 #include "db/Database.h"
 #include "db/Query.h"
 #include "db/Transaction.h"
+#include "storage/DatabaseLocation.h"
 
 #include <QDate>
 #include <QDir>
@@ -88,7 +89,9 @@ int stampaReport(const QStringList& arguments)
 
     db::Database database;
     database.setDatabaseName(QDir::toNativeSeparators(QDir(o.database).absolutePath()));
-    database.params() << QStringLiteral("user_name=SYSDBA") << QStringLiteral("password=quillbark");
+    // A file of this machine, opened in-process: the embedded engine's default credentials.
+    database.params() << QStringLiteral("user_name=") + QString::fromLatin1(kDefaultUser)
+                      << QStringLiteral("password=") + QString::fromLatin1(kDefaultPassword);
     try {
         database.attach();
     } catch (const std::exception& error) {

@@ -28,7 +28,9 @@ int completeArchive(const QString& path)
     const QString shown = QDir::toNativeSeparators(path);
     db::Database database;
     database.setDatabaseName(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
-    database.params() << QStringLiteral("user_name=SYSDBA") << QStringLiteral("password=quillbark");
+    // A file of this machine, opened in-process: the embedded engine's default credentials.
+    database.params() << QStringLiteral("user_name=") + QString::fromLatin1(kDefaultUser)
+                      << QStringLiteral("password=") + QString::fromLatin1(kDefaultPassword);
     try {
         database.attach();
         // Only an archive is completed: another database (the user database, named by mistake)
