@@ -212,10 +212,8 @@ int main(int argc, char** argv)
     const QString built = QFileInfo(QStringLiteral(VELKORA_PROGRAMMA)).absolutePath();
     if (admin.exitCode() != 0 ||
         !QFile::copy(QStringLiteral(VELKORA_PROGRAMMA), g_folder + QStringLiteral("/velkora")) ||
-        !QFile::copy(built + QStringLiteral("/libvelkoradata.so"),
-                     g_folder + QStringLiteral("/libvelkoradata.so")) ||
-        !QFile::copy(built + QStringLiteral("/libvelkoracore.so"),
-                     g_folder + QStringLiteral("/libvelkoracore.so"))) {
+        !QFile::copy(built + QStringLiteral("/" VELKORA_DATA_SONAME),
+                     g_folder + QStringLiteral("/" VELKORA_DATA_SONAME))) {
         std::fprintf(stderr, "cannot lay out the program folder\n");
         return 1;
     }

@@ -19,7 +19,7 @@ if [ "${1:-}" = "--prove" ]; then
     firebird3.0-server firebird3.0-utils
     libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
     xdotool x11-apps imagemagick openbox procps dpkg-dev x11-utils poppler-utils iproute2
-    python3-openpyxl abigail-tools
+    python3-openpyxl abigail-tools xz-utils
   )
 fi
 

@@ -1,4 +1,5 @@
 #include "db/Database.h"
+#include "db/AccessoInterno.h"
 
 #include "db/ConnectionRef.h"
 #include "db/DbError.h"
@@ -383,7 +384,7 @@ void Database::executeImmediate(const QString& statement)
     t.start();
     ISC_STATUS_ARRAY status;
     isc_db_handle handle = m_handle;
-    isc_dsql_execute_immediate(status, &handle, t.nativeHandle(), detail::sqlLength(sql), sql.constData(),
+    isc_dsql_execute_immediate(status, &handle, AccessoInterno::handle(t), detail::sqlLength(sql), sql.constData(),
                                static_cast<unsigned short>(m_dialect), nullptr);
     detail::check(status);
     t.commit();

@@ -1,4 +1,5 @@
 #include "db/ExecuteAtOnce.h"
+#include "db/AccessoInterno.h"
 
 #include "db/Database.h"
 #include "db/DbError.h"
@@ -15,18 +16,18 @@ void executeAtOnce(Database& database, Transaction& transaction, const QString& 
     if (transaction.database() != &database)
         throw DbLogicError(QStringLiteral("statement in a transaction of another database"));
     const QByteArray sql = storableBytes(statement, QString());
-    database.reattachIfLost();
+    AccessoInterno::reattachIfLost(database);
     try {
         transaction.ensureStarted();
-        transaction.noteWrite();
+        AccessoInterno::noteWrite(transaction);
         ISC_STATUS_ARRAY status;
-        isc_db_handle handle = *static_cast<isc_db_handle*>(database.nativeHandle());
-        isc_dsql_execute_immediate(status, &handle, transaction.nativeHandle(),
+        isc_db_handle handle = *static_cast<isc_db_handle*>(AccessoInterno::handle(database));
+        isc_dsql_execute_immediate(status, &handle, AccessoInterno::handle(transaction),
                                    detail::sqlLength(sql), sql.constData(), SQL_DIALECT_V6,
                                    nullptr);
         detail::check(status);
     } catch (DbError& error) {
-        database.noteFailure(error);
+        AccessoInterno::noteFailure(database, error);
         throw;
     }
 }

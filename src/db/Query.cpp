@@ -1,4 +1,5 @@
 #include "db/Query.h"
+#include "db/AccessoInterno.h"
 
 #include "db/Database.h"
 #include "db/DbError.h"
@@ -120,12 +121,12 @@ void Query::execSql()
 void Query::watched(const std::function<void()>& work)
 {
     if (m_link.database())
-        m_link.database()->reattachIfLost();
+        AccessoInterno::reattachIfLost(*m_link.database());
     try {
         work();
     } catch (DbError& error) {
         if (m_link.database())
-            m_link.database()->noteFailure(error);
+            AccessoInterno::noteFailure(*m_link.database(), error);
         throw;
     }
 }
@@ -162,7 +163,7 @@ std::vector<std::vector<QVariant>> Query::fetchMore(int rows)
     std::vector<std::vector<QVariant>> more;
     watched([&] {
         const Statement::Handles handles{
-            static_cast<isc_db_handle*>(m_link.database()->nativeHandle()), tr->nativeHandle()};
+            static_cast<isc_db_handle*>(AccessoInterno::handle(*m_link.database())), AccessoInterno::handle(*tr)};
         more = m_statement->fetch(handles, rows);
     });
     return more;
@@ -323,14 +324,14 @@ void Query::run()
     if (!m_statement)
         m_statement = std::make_unique<Statement>();
     Statement& st = *m_statement;
-    const Statement::Handles handles{static_cast<isc_db_handle*>(m_link.database()->nativeHandle()),
-                                     tr->nativeHandle()};
+    const Statement::Handles handles{static_cast<isc_db_handle*>(AccessoInterno::handle(*m_link.database())),
+                                     AccessoInterno::handle(*tr)};
     std::vector<QString> names;
     const QByteArray text = storableBytes(translateParams(sqlText(), names), QString());
     st.prepareIfChanged(handles, text, std::move(names), m_link.database()->generation());
 
     if (!st.isSelect())
-        tr->noteWrite();
+        AccessoInterno::noteWrite(*tr);
     Statement::Inputs inputs;
     XSQLDA* inDa = st.bind(handles, m_params, inputs);
     m_columns.clear();

@@ -1,4 +1,5 @@
 #include "db/Transaction.h"
+#include "db/AccessoInterno.h"
 
 #include "db/Database.h"
 #include "db/DbError.h"
@@ -89,11 +90,11 @@ void Transaction::start()
     // Starting does nothing yet, so a start that finds the attachment gone (the server restarted
     // since the last operation) is safe to repeat on a new one.
     m_database->repeatable([&] {
-        m_database->reattachIfLost();
+        AccessoInterno::reattachIfLost(*m_database);
         ISC_STATUS_ARRAY status;
         isc_tr_handle handle = 0;
         isc_start_transaction(status, &handle, 1,
-                              static_cast<isc_db_handle*>(m_database->nativeHandle()),
+                              static_cast<isc_db_handle*>(AccessoInterno::handle(*m_database)),
                               static_cast<unsigned short>(tpb.size()),
                               tpb.isEmpty() ? nullptr : tpb.constData());
         check(status);
@@ -188,7 +189,7 @@ void Transaction::check(const std::intptr_t* status)
         detail::check(status);
     } catch (DbError& error) {
         if (m_database)
-            m_database->noteFailure(error);
+            AccessoInterno::noteFailure(*m_database, error);
         throw;
     }
 }

@@ -1,4 +1,5 @@
 #include "menu/RicercaPreferiti.h"
+#include "dataform/TabXInterno.h"
 
 #include "data/TabX.h"
 #include "db/DbError.h"
@@ -141,7 +142,7 @@ void RicercaPreferiti::caricaPreferiti()
     if (!m_contesto.sessioneAperta || !inUso())
         return;
     try {
-        m_preferiti.leggi(m_contesto.form->parametri());
+        m_preferiti.leggi(TabXInterno::parametri(*m_contesto.form));
     } catch (const db::DbError& e) {
         m_contesto.messages.error(QStringLiteral("Impossibile leggere i preferiti dell'utente."),
                                   e.message(), m_contesto.finestra);
@@ -162,7 +163,7 @@ void RicercaPreferiti::cambiaPreferito(qint32 programma, qint32 menu, bool aggiu
     if (!m_contesto.sessioneAperta)
         return;
     aggiornaIndice();
-    PreferitiSessione::cambia(m_contesto.form->parametri(), m_ricerca->indice(), programma, menu,
+    PreferitiSessione::cambia(TabXInterno::parametri(*m_contesto.form), m_ricerca->indice(), programma, menu,
                               aggiungi);
     caricaPreferiti();
 }

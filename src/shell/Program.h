@@ -1,5 +1,7 @@
 #pragma once
 
+#include <velkora/Avvio.h>
+
 #include <memory>
 
 namespace velkora {
@@ -32,7 +34,6 @@ private:
     std::unique_ptr<Stato> m_stato;
 };
 
-// The three steps one after the other.
-int runProgram(int argc, char** argv);
+// runProgram (velkora/Avvio.h) takes the three steps one after the other.
 
 } // namespace velkora

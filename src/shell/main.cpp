@@ -1,4 +1,4 @@
-#include "shell/Program.h"
+#include <velkora/Avvio.h>
 
 int main(int argc, char** argv)
 {

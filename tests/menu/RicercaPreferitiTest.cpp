@@ -4,6 +4,7 @@
 // the order added and offered only while the menus hold the item.
 
 #include "data/TabX.h"
+#include "dataform/TabXInterno.h"
 #include "db/Query.h"
 #include "db/Transaction.h"
 #include "menu/GruppoPreferiti.h"
@@ -204,14 +205,14 @@ TEST_F(RicercaPreferitiTest, ChangesGoToTheParameterSetAndComeBackInTheOrderAdde
 {
     const IndiceMenu menu = indiceDiProva();
     PreferitiSessione preferiti;
-    PreferitiSessione::cambia(form->parametri(), menu, 1, 30, true);
-    PreferitiSessione::cambia(form->parametri(), menu, 1, 20, true);
+    PreferitiSessione::cambia(TabXInterno::parametri(*form), menu, 1, 30, true);
+    PreferitiSessione::cambia(TabXInterno::parametri(*form), menu, 1, 20, true);
     // An item the menus do not hold is stored without a caption.
-    PreferitiSessione::cambia(form->parametri(), menu, 1, 99, true);
+    PreferitiSessione::cambia(TabXInterno::parametri(*form), menu, 1, 99, true);
     // Not read again until asked.
     EXPECT_TRUE(preferiti.elenco().empty());
 
-    preferiti.leggi(form->parametri());
+    preferiti.leggi(TabXInterno::parametri(*form));
     ASSERT_EQ(preferiti.elenco().size(), 3u);
     EXPECT_EQ(preferiti.elenco()[0].menu, 30);
     EXPECT_EQ(preferiti.elenco()[0].didascalia, QStringLiteral("Note di credito"));
@@ -221,9 +222,9 @@ TEST_F(RicercaPreferitiTest, ChangesGoToTheParameterSetAndComeBackInTheOrderAdde
     EXPECT_FALSE(preferiti.contiene(2, 20));
 
     // Added again, an item moves to the end; removed, it goes.
-    PreferitiSessione::cambia(form->parametri(), menu, 1, 30, true);
-    PreferitiSessione::cambia(form->parametri(), menu, 1, 99, false);
-    preferiti.leggi(form->parametri());
+    PreferitiSessione::cambia(TabXInterno::parametri(*form), menu, 1, 30, true);
+    PreferitiSessione::cambia(TabXInterno::parametri(*form), menu, 1, 99, false);
+    preferiti.leggi(TabXInterno::parametri(*form));
     ASSERT_EQ(preferiti.elenco().size(), 2u);
     EXPECT_EQ(preferiti.elenco()[0].menu, 20);
     EXPECT_EQ(preferiti.elenco()[1].menu, 30);
@@ -236,8 +237,8 @@ TEST_F(RicercaPreferitiTest, OnlyItemsStillInTheMenusAreOffered)
 {
     PreferitiSessione preferiti;
     for (const qint32 voce : {30, 20, 99})
-        PreferitiSessione::cambia(form->parametri(), indiceDiProva(), 1, voce, true);
-    preferiti.leggi(form->parametri());
+        PreferitiSessione::cambia(TabXInterno::parametri(*form), indiceDiProva(), 1, voce, true);
+    preferiti.leggi(TabXInterno::parametri(*form));
 
     const auto voci = preferiti.voci(indiceDiProva());
     ASSERT_EQ(voci.size(), 2u);

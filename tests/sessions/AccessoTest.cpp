@@ -2,6 +2,7 @@
 // his company while the login runs, the agenda's call, and the end of the login's reads.
 
 #include "db/Database.h"
+#include "db/AccessoInterno.h"
 #include "db/Query.h"
 #include "db/Transaction.h"
 #include "sessions/Accesso.h"
@@ -163,7 +164,7 @@ TEST_F(AccessoTest, TheLoginsReadsEndUnlessTheTransactionWrote)
     EXPECT_FALSE(transazione.active());
 
     transazione.start();
-    transazione.noteWrite();
+    db::AccessoInterno::noteWrite(transazione);
     Accesso::concludiLetture(transazione);
     EXPECT_TRUE(transazione.active()) << "a transaction that wrote is left to its owner";
 }

@@ -24,9 +24,8 @@
 namespace velkora::test {
 namespace {
 
-// The libraries the program and the tool need beside them: the data form and the rules below it.
-const QStringList kLibrerieDati = {QStringLiteral("libvelkoradata.so"),
-                                   QStringLiteral("libvelkoracore.so")};
+// The library the program needs beside it, under its versioned name.
+const QStringList kLibrerieDati = {QStringLiteral(VELKORA_DATA_SONAME)};
 
 struct ToolResult
 {

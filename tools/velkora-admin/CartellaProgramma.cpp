@@ -53,10 +53,9 @@ QStringList programSources(bool alsoBuildTree)
         if (!name.isEmpty())
             sources << own.filePath(name);
     }
-    // The program finds the data library, and the library of the rules below it, in its own
-    // folder; no installed copy stands behind a folder laid out from the build tree.
-    sources << own.filePath(QStringLiteral("libvelkoradata.so"))
-            << own.filePath(QStringLiteral("libvelkoracore.so"));
+    // The program finds the data library in its own folder, under the versioned name it was
+    // linked with; no installed copy stands behind a folder laid out from the build tree.
+    sources << own.filePath(QStringLiteral(VELKORA_DATA_SONAME));
     return sources;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <velkora/Export.h>
+
 #include <velkora/db/Database.h>
 #include <velkora/db/Query.h>
 #include <velkora/db/TableDataSet.h>
@@ -22,6 +24,7 @@ class QWidget;
 namespace velkora {
 
 class ParameterStore;
+struct TabXInterno;
 
 namespace platform {
 class MessageService;
@@ -36,7 +39,7 @@ class QueryDataSet;
 //
 // Modes (ModoUtenti): 0 users and parameter sets in the user database, 1 in INI files below
 // "NOMIDIT", 3 no user database at all.
-class TTabXForm : public QObject
+class VELKORA_API TTabXForm : public QObject
 {
     Q_OBJECT
 
@@ -287,10 +290,11 @@ public:
     QWidget* ownerWindow() const;
     // A path below the program folder, written with either separator ("Grafica\Verde.bmp").
     QString programPath(const QString& relative) const;
+private:
+    friend struct TabXInterno;
     // The parameter-set store of the current user, for the start program's favourites.
     ParameterStore& parametri();
 
-private:
     // SetUserPerNum; with a parameter's name, also the parameter's value when it could be read
     // with the user.
     std::optional<QString> impostaUtente(qint32 numero, const std::optional<QString>& parametro);
@@ -308,6 +312,6 @@ private:
 };
 
 // The section names of "NOMIDIT/UTENTI.INI" below the program folder, in file order.
-QStringList LeggiUtentiIni(const QString& programFolder);
+VELKORA_API QStringList LeggiUtentiIni(const QString& programFolder);
 
 } // namespace velkora

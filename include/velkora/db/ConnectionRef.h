@@ -1,5 +1,7 @@
 #pragma once
 
+#include <velkora/Export.h>
+
 #include <functional>
 
 namespace velkora::db {
@@ -13,7 +15,7 @@ class Transaction;
 // the connection is gone instead of using a destroyed object: it can still be read and
 // destroyed, and running it again is an error, never a crash. The same holds for a transaction
 // that goes before the statements given it.
-class ConnectionRef
+class VELKORA_API ConnectionRef
 {
 public:
     ConnectionRef(Database* database, Transaction* transaction);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <velkora/Export.h>
+
 #include <QString>
 #include <QStringList>
 
@@ -9,6 +11,7 @@
 
 namespace velkora::db {
 
+struct AccessoInterno;
 class ConnectionRef;
 class DbError;
 struct SharedAttachment;
@@ -19,7 +22,7 @@ class Transaction;
 // "config=<a line of the client's configuration for this attachment>"; no login dialog
 // is ever shown. The database name is a local path (attached in-process by the embedded engine)
 // or "server:path" (through the server over TCP).
-class Database
+class VELKORA_API Database
 {
 public:
     Database();
@@ -68,13 +71,9 @@ public:
     void executeImmediate(const QString& statement);
 
     // A lost attachment (server stopped, network dropped, attachment ended from another one) is
-    // attached again by the next operation instead of failing until the program restarts. The
-    // db layer's classes call noteFailure() with every failure of an operation on this database
-    // and reattachIfLost() at the start of every operation; when the attach fails too, its
-    // DbError (a lost connection that names the server) goes to the caller, and the operation
-    // after that tries again.
-    void noteFailure(DbError& error);
-    void reattachIfLost();
+    // attached again by the next operation instead of failing until the program restarts; when
+    // the attach fails too, its DbError (a lost connection that names the server) goes to the
+    // caller, and the operation after that tries again.
     bool connectionLost() const { return m_lost; }
     // Runs work that is safe to run twice (a read, or a write whose second run leaves what the
     // first would have left, such as closing a session or storing a window's place); when it
@@ -89,8 +88,6 @@ public:
     // caller makes sure the attachment is not being made or ended meanwhile.
     void cancelOperation();
 
-    // The client's attachment handle, for the db layer's own classes only.
-    void* nativeHandle();
     // Changes at every attach and create, so statement handles of an earlier attachment are
     // known to be gone.
     quint64 generation() const { return m_generation; }
@@ -98,6 +95,13 @@ public:
 private:
     friend class ConnectionRef;
     friend class Transaction;
+    friend struct AccessoInterno;
+    // The client's attachment handle.
+    void* nativeHandle();
+    // The db layer's classes call noteFailure() with every failure of an operation on this
+    // database and reattachIfLost() at the start of every operation.
+    void noteFailure(DbError& error);
+    void reattachIfLost();
     // Lets the handle and the transactions' handles go, keeping the lost flag.
     void releaseHandle();
     void registerTransaction(Transaction* t);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <velkora/Export.h>
+
 #include <velkora/platform/FailureText.h>
 
 #include <QString>
@@ -13,7 +15,7 @@ namespace velkora::db {
 // engine (GDS) code of the status vector and the operating system's error number when the
 // engine gave one, so callers can tell a lock conflict or a lost connection from other failures.
 // The engine's text is English: what the user reads comes from describe().
-class DbError : public std::runtime_error, public platform::DescribedFailure
+class VELKORA_API DbError : public std::runtime_error, public platform::DescribedFailure
 {
 public:
     DbError(const QString& message, int sqlCode, std::vector<long> gdsCodes, QString sqlState,
@@ -84,7 +86,7 @@ private:
 // Misuse of the db layer by its caller (a query without a database, a field name that the
 // result does not have): a programming mistake, not a database condition. The user reads an
 // Italian message; the English text is the detail.
-class DbLogicError : public std::logic_error, public platform::DescribedFailure
+class VELKORA_API DbLogicError : public std::logic_error, public platform::DescribedFailure
 {
 public:
     explicit DbLogicError(const QString& message);
@@ -103,7 +105,7 @@ private:
 
 // An edited row that its modify statement no longer found: another user deleted it since it was
 // read. Nothing was written; the Italian message says so.
-class RecordDeleted : public std::runtime_error, public platform::DescribedFailure
+class VELKORA_API RecordDeleted : public std::runtime_error, public platform::DescribedFailure
 {
 public:
     explicit RecordDeleted(const QString& detail);
@@ -116,6 +118,6 @@ private:
 
 // The server part of a database name: "dbserver" of "dbserver:D:\Dati\user.fdb", "localhost/3051"
 // of "localhost/3051:/srv/user.fdb"; empty for a local path (a drive letter is no server).
-QString serverOf(const QString& databaseName);
+VELKORA_API QString serverOf(const QString& databaseName);
 
 } // namespace velkora::db

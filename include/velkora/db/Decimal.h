@@ -1,5 +1,7 @@
 #pragma once
 
+#include <velkora/Export.h>
+
 #include <QMetaType>
 #include <QString>
 #include <QStringView>
@@ -14,7 +16,7 @@ namespace velkora::db {
 // and binds a Decimal back with its scale: an amount never passes through a double on its way
 // from the database to the screen, the printout or back. INTEGER and BIGINT columns stay plain
 // integers, DOUBLE PRECISION stays a double.
-class Decimal
+class VELKORA_API Decimal
 {
 public:
     static constexpr int kMaxScale = 18;
@@ -54,8 +56,11 @@ private:
     int m_scale = 0;
 };
 
+// Exported from the library as every public function (a friend declared in the class alone is not).
+VELKORA_API bool operator==(const Decimal& a, const Decimal& b);
+
 // 10^n for n from 0 to 18.
-qint64 powerOfTen(int n);
+VELKORA_API qint64 powerOfTen(int n);
 
 } // namespace velkora::db
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <velkora/Export.h>
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -27,7 +29,7 @@ class Transaction;
 // statement runs (DbLogicError naming the field and the character). NUMERIC and DECIMAL columns
 // read as an exact Decimal and a Decimal is bound with its scale; INTEGER and BIGINT columns read
 // as qint64, DOUBLE PRECISION as double.
-class Query
+class VELKORA_API Query
 {
 public:
     explicit Query(Database* database = nullptr, Transaction* transaction = nullptr);
@@ -129,6 +131,6 @@ private:
 // Text form of a column value as the suite shows it: NULL as empty text, dates "dd/MM/yyyy",
 // times "hh:mm:ss", numbers in plain decimal with "." as separator (an amount with every decimal
 // of its column: "1234.50").
-QString valueToText(const QVariant& value);
+VELKORA_API QString valueToText(const QVariant& value);
 
 } // namespace velkora::db

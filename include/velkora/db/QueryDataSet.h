@@ -1,5 +1,7 @@
 #pragma once
 
+#include <velkora/Export.h>
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -32,7 +34,7 @@ class UpdateSql;
 // The selection and the writes run in the given transaction, or the database's default one when
 // none is given; the transaction starts on first use. Ending it is the caller's business. Text
 // fields read as "" and integers as 0 when NULL, as with Query.
-class QueryDataSet
+class VELKORA_API QueryDataSet
 {
 public:
     enum class State { Inactive, Browse, Edit, Insert };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <velkora/Export.h>
+
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -17,7 +19,7 @@ namespace velkora::db {
 // any case names the table created without quotes, any other text names the table exactly as
 // written. It is always placed into statements between double quotes, so no name can change a
 // statement; a table that does not exist fails when the dataset opens.
-class TableDataSet : public QueryDataSet
+class VELKORA_API TableDataSet : public QueryDataSet
 {
 public:
     struct IndexDef

@@ -1,18 +1,21 @@
 #pragma once
 
+#include <velkora/Export.h>
+
 #include <QStringList>
 
 #include <cstdint>
 
 namespace velkora::db {
 
+struct AccessoInterno;
 class Database;
 
 // A transaction on one database. Its parameters are text lines naming the client's transaction
 // parameters ("isc_tpb_concurrency", "isc_tpb_nowait", "isc_tpb_read_committed", ...); with no
 // lines the server's defaults apply. A transaction still active when it is destroyed, or when
 // its database detaches, is rolled back.
-class Transaction
+class VELKORA_API Transaction
 {
 public:
     explicit Transaction(Database* database = nullptr);
@@ -38,11 +41,9 @@ public:
     // what other workstations committed meanwhile.
     void restart();
 
-    unsigned int* nativeHandle() { return &m_handle; }
     // True once a statement other than a selection ran since the transaction started: its work
     // cannot be repeated on a new attachment without the caller knowing.
     bool wrote() const { return m_wrote; }
-    void noteWrite() { m_wrote = true; }
     // True when the transaction was running as its attachment was lost (a server restart): rows
     // read in it came from a snapshot that is gone, so a later write based on them could no longer
     // notice what others changed meanwhile. It stays set, through any implicit new start, until
@@ -52,6 +53,9 @@ public:
 
 private:
     friend class Database;
+    friend struct AccessoInterno;
+    unsigned int* nativeHandle() { return &m_handle; }
+    void noteWrite() { m_wrote = true; }
     // Lets the handle go with its attachment. When the connection was lost and the transaction
     // had written, its next commit fails as a lost connection instead of reporting nothing: the
     // writes never reached the database.

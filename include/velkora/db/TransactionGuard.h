@@ -1,5 +1,7 @@
 #pragma once
 
+#include <velkora/Export.h>
+
 namespace velkora::db {
 
 class Transaction;
@@ -9,7 +11,7 @@ class Transaction;
 // open with half of the work in it. Its rollback never throws: when the engine refuses it (the
 // attachment is gone) nothing is left to undo, and the error that ended the operation is already
 // on its way to the caller.
-class TransactionGuard
+class VELKORA_API TransactionGuard
 {
 public:
     enum class Scope

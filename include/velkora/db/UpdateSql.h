@@ -1,5 +1,7 @@
 #pragma once
 
+#include <velkora/Export.h>
+
 #include <QStringList>
 
 namespace velkora::db {
@@ -14,7 +16,7 @@ class QueryDataSet;
 //
 // Attaching goes through QueryDataSet::setUpdateObject(). Either side may be destroyed first:
 // the survivor forgets the other.
-class UpdateSql
+class VELKORA_API UpdateSql
 {
 public:
     UpdateSql() = default;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <velkora/Export.h>
+
 #include <QChar>
 #include <QList>
 #include <QString>
@@ -11,7 +13,7 @@ namespace velkora::platform {
 // drives ("D:\Suite\user\", "Lettera Disco Server=D"); here each letter names a folder, by
 // default only "c" the root "/". Paths translate through the map in both directions, and the
 // drive chooser lists its letters. The program uses the standard map; tests set their own.
-class DriveMap
+class VELKORA_API DriveMap
 {
 public:
     // The standard map: c is "/".

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <velkora/Export.h>
+
 #include <velkora/platform/DriveMap.h>
 
 #include <QString>
@@ -14,7 +16,7 @@ class MessageService;
 // how message boxes and dialogs are shown and which folders the drive letters name. The program
 // sets the process-wide one at start; module libraries that create their own data form get it
 // too; tests pass their own.
-struct Environment
+struct VELKORA_API Environment
 {
     Environment() = default;
     Environment(QString folder, MessageService* messageService, DriveMap driveMap = DriveMap())

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <velkora/Export.h>
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -12,7 +14,7 @@ namespace velkora::platform {
 // file and the section when missing and keeps every other line as it was. Text is read and
 // written as Windows-1252. Each call reads the file anew, so two objects on one path (or two
 // programs) see each other's writes.
-class IniFile
+class VELKORA_API IniFile
 {
 public:
     explicit IniFile(QString path);
@@ -37,7 +39,7 @@ private:
 // A settings file read once, for a reader that asks many keys (a report layout with a section per
 // column): every question then costs a look-up, not a new reading of the file, so reading N keys
 // takes time linear in the file. The answers are those IniFile gives for the file as it was read.
-class IniSnapshot
+class VELKORA_API IniSnapshot
 {
 public:
     explicit IniSnapshot(const QString& path);

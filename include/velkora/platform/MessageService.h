@@ -1,5 +1,7 @@
 #pragma once
 
+#include <velkora/Export.h>
+
 #include <velkora/platform/FailureText.h>
 
 #include <QString>
@@ -20,7 +22,7 @@ enum class BoxKind
 
 // Every modal message box and modal dialog of the program goes through this interface, so that
 // tests record each box (kind, exact text and detail) and script the answers instead of blocking.
-class MessageService
+class VELKORA_API MessageService
 {
 public:
     virtual ~MessageService() = default;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <velkora/Export.h>
+
 #include <QDate>
 #include <QString>
 
@@ -7,6 +9,6 @@ namespace velkora {
 
 // A date as the suite's statements write it, between single quotes and month first:
 // '03/03/2006' for 3 March 2006.
-QString DataPerSQL(const QDate& data);
+VELKORA_API QString DataPerSQL(const QDate& data);
 
 } // namespace velkora

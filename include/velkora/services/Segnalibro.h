@@ -1,5 +1,7 @@
 #pragma once
 
+#include <velkora/Export.h>
+
 #include <QObject>
 #include <QString>
 #include <QVariant>
@@ -9,7 +11,7 @@ namespace velkora {
 // A remembered row of a data window's dataset: the text of its key (the first field) and its
 // position when it was remembered. Going back to it after the dataset is read again finds the
 // row by its key, so rows that other users added or deleted meanwhile do not move it elsewhere.
-struct Segnalibro
+struct VELKORA_API Segnalibro
 {
     QString chiave;
     int riga = -1;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <velkora/Export.h>
+
 #include <QString>
 #include <QtGlobal>
 
@@ -27,18 +29,18 @@ class UpdateSql;
 
 // Moves and sizes the window to the first stored row of the key; with no row the window keeps
 // its rectangle. Reads in a transaction of its own that ends without committing.
-void CaricaPosizioneFinestra(QWidget* finestra, qint32 utente, qint32 situazione, qint32 progetto,
+VELKORA_API void CaricaPosizioneFinestra(QWidget* finestra, qint32 utente, qint32 situazione, qint32 progetto,
                              db::Database& database);
 // The same read in a transaction of the caller's (started when it is not active), which is left
 // as it is: a caller that has just read other rows in a fresh transaction saves starting and
 // ending one more.
-void CaricaPosizioneFinestra(QWidget* finestra, qint32 utente, qint32 situazione, qint32 progetto,
+VELKORA_API void CaricaPosizioneFinestra(QWidget* finestra, qint32 utente, qint32 situazione, qint32 progetto,
                              db::Database& database, db::Transaction& transaction);
 
 // Writes the window's rectangle when it differs from the first stored row of the key (every row
 // of the key is rewritten) or when no row exists (one is inserted), in a transaction of its own
 // that is committed also when nothing was written.
-void SalvaPosizioneFinestra(QWidget* finestra, qint32 utente, qint32 situazione, qint32 progetto,
+VELKORA_API void SalvaPosizioneFinestra(QWidget* finestra, qint32 utente, qint32 situazione, qint32 progetto,
                             db::Database& database);
 
 // Replaces the holder's modify statement (tipo "UPDATE") or insert statement (tipo "INSERT"),
@@ -46,7 +48,7 @@ void SalvaPosizioneFinestra(QWidget* finestra, qint32 utente, qint32 situazione,
 // result order. Any other kind changes nothing. The columns are learnt by running the query's
 // statement in a temporary query in the database's default transaction (a temporary
 // transaction when the database has none).
-void GeneraSQLAggiornamento(db::QueryDataSet& query, const QString& tabella, const QString& tipo,
+VELKORA_API void GeneraSQLAggiornamento(db::QueryDataSet& query, const QString& tabella, const QString& tipo,
                             db::UpdateSql& holder);
 
 } // namespace velkora

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <velkora/Export.h>
+
 #include <QString>
 #include <QVariant>
 
@@ -11,7 +13,7 @@ namespace velkora {
 // A small in-memory table: typed fields, rows kept in the order they were appended, one current
 // row, the append/edit/post/cancel cycle of a dataset, and exact look-ups by one or two fields.
 // Field values are read and written by name as text; a text field longer than its size is cut.
-class MemTable
+class VELKORA_API MemTable
 {
 public:
     enum class FieldType
