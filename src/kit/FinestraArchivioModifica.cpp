@@ -29,6 +29,27 @@ const QString kErroreLettura = QStringLiteral(
     "Errore nella lettura dell'archivio: controllare il collegamento al database e riprovare.");
 const QString kErroreNuovo = QStringLiteral("Errore nella creazione della nuova riga.");
 
+// The rows a print or an export reads from the database at a time.
+constexpr int kRigheStretto = 1000;
+
+// Runs a reading of the rows of the search; false, after saying why, when it failed.
+template <typename Lettura>
+bool leggiRighe(QWidget& finestra, TTabXForm& tabX, Lettura lettura)
+{
+    try {
+        lettura();
+    } catch (const db::DbError& e) {
+        tabX.messages().error(kErroreLettura, e.message(), &finestra);
+        return false;
+    } catch (const db::DbLogicError& e) {
+        // A searched word the archive cannot hold, or the transaction ended under the cursor:
+        // its message says which.
+        tabX.messages().error(e.describe(), &finestra);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool FinestraArchivio::bloccaRiga()
@@ -154,6 +175,8 @@ void FinestraArchivio::NuovoClick()
             throw;
         }
         impostaPulsanteSalva(true);
+        // Not saved yet, so not seen by the count of the saved rows: the list counts it.
+        m_modello->rigaNuova(m_dataSet->asInteger(m_descrizione.colonne.front().colonna));
     });
     if (fatto && !Campi.empty())
         Campi.front()->setFocus();
@@ -198,24 +221,55 @@ void FinestraArchivio::EsportaClick()
     if (!registraModifica())
         return;
     // What is written is what the search shows, every row of it whether the grid holds it or
-    // not, as the database holds it; read once the user has chosen the file.
-    const auto leggi = [this]() -> std::optional<std::vector<RigaEsportazione>> {
-        std::unique_ptr<db::QueryDataSet> lette = righeDellaRicerca();
-        if (!lette)
+    // not, as the database holds it: read once the user has chosen the file, a stretch at a time
+    // through a cursor in the window's transaction (which sees its rows not saved yet, as the
+    // grid does), each stretch written before the next is read.
+    const auto sorgente = [this]() -> std::optional<SorgenteEsportazione> {
+        auto cursore = std::make_shared<CursoreRicerca>(m_modello->selezione(), TabX->IBDatabase1,
+                                                        nullptr, m_modello->parole());
+        const size_t colonne = m_descrizione.colonne.size();
+        auto leggi = [this, cursore, colonne](std::vector<RigaEsportazione>& righe) {
+            righe.clear();
+            std::vector<RigaElenco> lette;
+            if (!leggiRighe(*this, *TabX, [&] { lette = cursore->prossime(kRigheStretto); }))
+                return false;
+            righe.reserve(lette.size());
+            for (RigaElenco& r : lette) {
+                r.resize(colonne); // the order's own columns after the window's go
+                righe.push_back(std::move(r));
+            }
+            return true;
+        };
+        // The first stretch at once: a search that cannot run is said before any progress.
+        auto prima = std::make_shared<std::vector<RigaEsportazione>>();
+        if (!leggi(*prima))
             return std::nullopt;
-        const int colonne = static_cast<int>(m_descrizione.colonne.size());
-        std::vector<RigaEsportazione> righe;
-        righe.reserve(static_cast<size_t>(lette->recordCount()));
-        for (int r = 0; r < lette->recordCount(); ++r) {
-            RigaEsportazione celle;
-            for (int c = 0; c < colonne; ++c)
-                celle.push_back(lette->valueAt(r, c));
-            righe.push_back(std::move(celle));
+        SorgenteEsportazione righe;
+        // The number the window counted is enough for the progress; a list longer than a
+        // stretch and not counted yet is counted here.
+        righe.totale = static_cast<qsizetype>(prima->size());
+        if (prima->size() >= static_cast<size_t>(kRigheStretto)) {
+            qint64 trovate = m_modello->trovate();
+            if (trovate < 0
+                && !leggiRighe(*this, *TabX, [&] {
+                       trovate = m_modello->selezione().conta(TabX->IBDatabase1, nullptr,
+                                                              m_modello->parole());
+                   }))
+                return std::nullopt;
+            righe.totale = static_cast<qsizetype>(trovate);
         }
+        righe.prossime = [leggi, prima](std::vector<RigaEsportazione>& stretto) mutable {
+            if (prima) {
+                stretto = std::move(*prima);
+                prima.reset();
+                return true;
+            }
+            return leggi(stretto);
+        };
         return righe;
     };
     esportaElenco(*this, *TabX, m_descrizione.titolo, colonneVista(m_descrizione.colonne, *Griglia),
-                  leggi);
+                  sorgente);
 }
 
 std::unique_ptr<db::QueryDataSet> FinestraArchivio::righeDellaRicerca() const
