@@ -13,6 +13,12 @@
 //   scrolls and searches (peak_rss_kb; the peak is counted again from before the window opens),
 //   and what the list still holds at the end (rss_growth_kb, embedded including the engine's
 //   page cache), at every size: the 1,000-row figures are the floor of the others.
+// - ExportCsv and ExportXlsx: Esporta of the whole list into a CSV file or a workbook, from the
+//   click to the file written (embedded, 1,000 and 200,000 customers), with the process's peak
+//   of resident memory counted again from just before the click (peak_rss_kb) and how far it
+//   rose above what the process held then (peak_growth_kb); floor FloorExport: the raw client
+//   reading the same rows through one cursor and writing them as text lines, the same counters.
+//   The export's memory stays flat when its growth at 200,000 rows is that at 1,000.
 // - KeystrokeBurstStall: the longest gap between turns of the window's event loop while ten keys
 //   are typed 30 ms apart into the search of the largest list and the last search is answered
 //   (counter max_stall_ms); floor IdleStall: the same gap over as long a time with no key.
@@ -43,6 +49,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPushButton>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -486,6 +495,95 @@ void BM_ListMemory(benchmark::State& state, const Link* link)
     state.counters["peak_rss_kb"] = static_cast<double>(picco);
 }
 
+// Esporta of the whole list into `file` (a CSV or a workbook by its ending): the time from the
+// click to the file written, the peak of resident memory counted from just before the click.
+void BM_Export(benchmark::State& state, const Link* link, const QString& estensione)
+{
+    db::Database programma;
+    attach(programma, userDatabase(*link));
+    QWidget* w = apri(state, link);
+    if (!w)
+        return;
+    QTemporaryDir cartella;
+    const QString file = cartella.filePath(QStringLiteral("clienti.") + estensione);
+    auto* esporta = w->findChild<QPushButton*>(QStringLiteral("ButtonEsporta"));
+    long long crescita = 0;
+    long long picco = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(file);
+        QApplication::processEvents();
+        g_messages.clear();
+        g_messages.onNextDialog([file](QDialog& dialog) {
+            auto* scelta = qobject_cast<QFileDialog*>(&dialog);
+            if (!scelta)
+                return int(QDialog::Rejected);
+            scelta->selectFile(file);
+            static_cast<QDialog*>(scelta)->accept();
+            return scelta->result();
+        });
+        g_messages.answerNext(false); // the file is not opened afterwards
+        azzeraPicco();
+        const long long prima = memoria();
+        state.ResumeTiming();
+        esporta->click();
+        state.PauseTiming();
+        picco = memoria(QByteArrayLiteral("VmHWM:"));
+        crescita = picco - prima;
+        if (!QFile::exists(file) || g_messages.boxes().size() != 1) {
+            state.SkipWithError("the list was not exported");
+            break;
+        }
+        state.counters["file_kb"] = static_cast<double>(QFileInfo(file).size() / 1024);
+        state.ResumeTiming();
+    }
+    state.counters["peak_rss_kb"] = static_cast<double>(picco);
+    state.counters["peak_growth_kb"] = static_cast<double>(crescita);
+    chiudi(w);
+}
+
+// The floor of an export: the raw client reading the list's rows in its order through one
+// cursor, a thousand at a time, each written at once as a line of text.
+void BM_FloorExport(benchmark::State& state, const Link* link)
+{
+    db::Database d;
+    attach(d, link->archive);
+    QTemporaryDir cartella;
+    long long crescita = 0;
+    long long picco = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        azzeraPicco();
+        const long long prima = memoria();
+        state.ResumeTiming();
+        QFile file(cartella.filePath(QStringLiteral("clienti.txt")));
+        file.open(QIODevice::WriteOnly);
+        db::Transaction t(&d);
+        db::Query q(&d, &t);
+        q.add(QStringLiteral("SELECT * FROM CLIENTI ORDER BY RAGIONESOCIALE, CODICE"));
+        q.openPartial(1000);
+        std::vector<std::vector<QVariant>> righe = q.takeRowsSoFar();
+        while (!righe.empty()) {
+            QString testo;
+            for (const std::vector<QVariant>& riga : righe) {
+                for (const QVariant& v : riga)
+                    testo += db::valueToText(v) + QLatin1Char(';');
+                testo += QStringLiteral("\r\n");
+            }
+            file.write(testo.toUtf8());
+            righe = q.fetchMore(1000);
+        }
+        t.rollback();
+        file.close();
+        state.PauseTiming();
+        picco = memoria(QByteArrayLiteral("VmHWM:"));
+        crescita = picco - prima;
+        state.ResumeTiming();
+    }
+    state.counters["peak_rss_kb"] = static_cast<double>(picco);
+    state.counters["peak_growth_kb"] = static_cast<double>(crescita);
+}
+
 // The longest gap between turns of the window's event loop while `tasti` keys are typed 30 ms
 // apart into the search (none for the floor), until the last search has answered.
 void BM_Stall(benchmark::State& state, const Link* link, bool tasti)
@@ -644,6 +742,17 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark(("ListMemory/" + n).c_str(), BM_ListMemory, &link)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(1);
+        if (!link.relay && !grande && n.starts_with("embedded")) {
+            for (const auto& [nome, estensione] :
+                 {std::pair{"ExportCsv/", QStringLiteral("csv")},
+                  std::pair{"ExportXlsx/", QStringLiteral("xlsx")}})
+                benchmark::RegisterBenchmark((nome + n).c_str(), BM_Export, &link, estensione)
+                    ->Unit(benchmark::kMillisecond)
+                    ->Iterations(1);
+            benchmark::RegisterBenchmark(("FloorExport/" + n).c_str(), BM_FloorExport, &link)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(1);
+        }
         if (grande) {
             for (const bool tasti : {true, false})
                 benchmark::RegisterBenchmark(
