@@ -190,8 +190,12 @@ void FinestraArchivio::StampaClick()
     // print takes every row the search finds, held by the grid or not.
     if (!registraModifica())
         return;
-    std::unique_ptr<db::QueryDataSet> righe = righeDellaRicerca();
-    if (!righe)
+    // Every row: as read, so amounts reach the report as numbers. A search shows part of the
+    // list: what is printed is what the user sees, read a stretch at a time into the table the
+    // report takes, with no copy of all the rows beside it.
+    std::unique_ptr<db::QueryDataSet> righe;
+    MemTable mostrate;
+    if (m_modello->parole().isEmpty() ? !(righe = righeDellaRicerca()) : !leggiMostrate(mostrate))
         return;
     // The print call hands the title and the layout's name through the form's parameters, and
     // sets only parameters the form holds: the window's form gets them the first time.
@@ -204,14 +208,10 @@ void FinestraArchivio::StampaClick()
     // The description is longer than a parameter's text holds: it goes in its memo.
     TabX->SetM(QString::fromLatin1(kParametroColonneStampa),
                testoColonneVista(colonneVista(m_descrizione.colonne, *Griglia)));
-    if (m_modello->parole().isEmpty()) {
-        // Every row: as read, so amounts reach the report as numbers.
+    if (righe)
         TabX->LanciaStampaConDll(m_descrizione.titolo, m_descrizione.nomeReport, *righe);
-    } else {
-        // The search shows part of the list: what is printed is what the user sees.
-        MemTable mostrate = comeMostrate(*righe);
+    else
         TabX->LanciaStampaConDll(m_descrizione.titolo, m_descrizione.nomeReport, mostrate);
-    }
 }
 
 void FinestraArchivio::EsportaClick()
@@ -305,32 +305,42 @@ std::unique_ptr<db::QueryDataSet> FinestraArchivio::righeDellaRicerca() const
     return righe;
 }
 
-MemTable FinestraArchivio::comeMostrate(const db::QueryDataSet& lette) const
+bool FinestraArchivio::leggiMostrate(MemTable& righe) const
 {
     // The key stays a number, so the report aligns and totals it as it does the dataset's.
     std::vector<MemTable::FieldDef> campi;
-    const int colonne = static_cast<int>(m_descrizione.colonne.size());
-    for (int c = 0; c < colonne; ++c)
-        campi.push_back({m_descrizione.colonne[static_cast<size_t>(c)].colonna,
+    const size_t colonne = m_descrizione.colonne.size();
+    for (size_t c = 0; c < colonne; ++c)
+        campi.push_back({m_descrizione.colonne[c].colonna,
                          c == 0 ? MemTable::FieldType::LargeInt : MemTable::FieldType::Memo});
-    MemTable righe;
     righe.setFields(std::move(campi));
     righe.open();
-    for (int r = 0; r < lette.recordCount(); ++r) {
-        righe.append();
-        for (int c = 0; c < colonne; ++c)
-            righe.setAsString(m_descrizione.colonne[static_cast<size_t>(c)].colonna,
-                              testoValore(lette.valueAt(r, c)));
-        righe.post();
+    auto* finestra = const_cast<FinestraArchivio*>(this);
+    // In the window's transaction, which sees its rows not saved yet, as the grid does.
+    CursoreRicerca cursore(m_modello->selezione(), TabX->IBDatabase1, nullptr, m_modello->parole());
+    for (;;) {
+        std::vector<RigaElenco> lette;
+        if (!leggiRighe(*finestra, *TabX, [&] { lette = cursore.prossime(kRigheStretto); }))
+            return false;
+        if (lette.empty())
+            break;
+        for (const RigaElenco& riga : lette) {
+            righe.append();
+            for (size_t c = 0; c < colonne; ++c)
+                righe.setAsString(m_descrizione.colonne[c].colonna, testoValore(riga[c]));
+            righe.post();
+        }
     }
     righe.first();
-    return righe;
+    return true;
 }
 
 MemTable FinestraArchivio::righeMostrate() const
 {
-    const std::unique_ptr<db::QueryDataSet> lette = righeDellaRicerca();
-    return lette ? comeMostrate(*lette) : comeMostrate(db::QueryDataSet());
+    MemTable righe;
+    if (!leggiMostrate(righe))
+        righe.clearRows(); // none, as when the search finds nothing
+    return righe;
 }
 
 } // namespace velkora::kit
