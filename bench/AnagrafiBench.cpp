@@ -18,7 +18,8 @@
 //   of resident memory counted again from just before the click (peak_rss_kb) and how far it
 //   rose above what the process held then (peak_growth_kb); floor FloorExport: the raw client
 //   reading the same rows through one cursor and writing them as text lines, the same counters.
-//   The export's memory stays flat when its growth at 200,000 rows is that at 1,000.
+//   The export's memory stays flat when its growth at 200,000 rows is that at 1,000. The
+//   counter max_stall_ms is the longest the window's event loop waited for a turn meanwhile.
 // - KeystrokeBurstStall: the longest gap between turns of the window's event loop while ten keys
 //   are typed 30 ms apart into the search of the largest list and the last search is answered
 //   (counter max_stall_ms); floor IdleStall: the same gap over as long a time with no key.
@@ -525,9 +526,20 @@ void BM_Export(benchmark::State& state, const Link* link, const QString& estensi
         g_messages.answerNext(false); // the file is not opened afterwards
         azzeraPicco();
         const long long prima = memoria();
+        // The longest the window's event loop waited for a turn meanwhile.
+        QElapsedTimer giro;
+        qint64 fermo = 0;
+        QTimer battito;
+        battito.setInterval(1);
+        QObject::connect(&battito, &QTimer::timeout, [&] { fermo = std::max(fermo, giro.restart()); });
+        battito.start();
+        giro.start();
         state.ResumeTiming();
         esporta->click();
         state.PauseTiming();
+        fermo = std::max(fermo, giro.elapsed());
+        battito.stop();
+        state.counters["max_stall_ms"] = static_cast<double>(fermo);
         picco = memoria(QByteArrayLiteral("VmHWM:"));
         crescita = picco - prima;
         if (!QFile::exists(file) || g_messages.boxes().size() != 1) {

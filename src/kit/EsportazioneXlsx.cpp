@@ -14,7 +14,9 @@
 
 #include <xlsxwriter.h>
 
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <optional>
 #include <system_error>
@@ -198,13 +200,15 @@ EsitoEsportazione scriviXlsx(const QString& file, const QString& foglio,
     worksheet_freeze_panes(pagina, 1, 0);
 
     QString rifiuto;
-    const EsitoRighe scritte = percorri(righe, avanzamento, [&](const RigaEsportazione& riga,
+    qsizetype scritte = 0;
+    const EsitoRighe lette = percorri(righe, avanzamento, [&](const RigaEsportazione& riga,
                                                                 qsizetype r) {
         if (r + 2 > qsizetype(LXW_ROW_MAX)) {
             rifiuto = troppe;
             return false;
         }
         const auto rr = static_cast<lxw_row_t>(r + 1);
+        scritte = r + 1;
         for (size_t c = 0; c < colonne.size() && c < riga.size(); ++c) {
             const QVariant& valore = riga[c];
             if (valore.isNull())
@@ -242,7 +246,7 @@ EsitoEsportazione scriviXlsx(const QString& file, const QString& foglio,
         }
         return true;
     });
-    switch (scritte) {
+    switch (lette) {
     case EsitoRighe::Annullate:
         return EsitoEsportazione::Annullato; // the temporary file goes with its object
     case EsitoRighe::NonScritte:
@@ -251,7 +255,20 @@ EsitoEsportazione scriviXlsx(const QString& file, const QString& foglio,
         break;
     }
 
-    const lxw_error chiusura = workbook_close(cartella.release());
+    // Closing packs the sheet into the workbook, which takes a while for a long list and
+    // tells no progress: it runs beside the window, which keeps painting meanwhile. Annulla
+    // then drops the workbook once it is written.
+    lxw_workbook* completa = cartella.release();
+    std::future<lxw_error> chiudendo =
+        std::async(std::launch::async, [completa] { return workbook_close(completa); });
+    bool annullato = false;
+    while (chiudendo.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
+        if (avanzamento && !annullato && !avanzamento(scritte, scritte))
+            annullato = true;
+    }
+    const lxw_error chiusura = chiudendo.get();
+    if (annullato)
+        return EsitoEsportazione::Annullato; // the temporary file goes with its object
     if (chiusura != LXW_NO_ERROR)
         return fallito(motivo(chiusura));
     std::error_code problema;
