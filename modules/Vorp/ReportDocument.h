@@ -49,7 +49,8 @@ public:
     void setProgress(Progress progress) { m_progress = std::move(progress); }
     bool cancelled() const { return m_cancelled; }
 
-    // The text of a cell as the report prints it, and whether its column holds numbers.
+    // The text of a cell of a table whose rows are held as the report prints it, and whether
+    // its column holds numbers.
     QString cellText(int row, int column) const;
     bool numeric(int column) const { return m_numeric.at(static_cast<std::size_t>(column)); }
     // The total of a column as printed; empty for a column without a total.
@@ -61,7 +62,11 @@ private:
     Geometry measure(QPainter& painter) const;
     // The width of each column on a page `width` wide.
     std::vector<double> columnWidths(QPainter& painter, double width, double pad) const;
-    void paintPage(QPainter& painter, const Geometry& g, int page, int pages) const;
+    // The page's rows are given: the table's rows are walked in order, not held.
+    void paintPage(QPainter& painter, const Geometry& g, int page, int pages,
+                   const std::vector<std::vector<QVariant>>& rows) const;
+    QString cellText(const std::vector<QVariant>& row, int column) const;
+    std::vector<QString> totals() const;
     QString formatNumber(const QVariant& value, int column) const;
     bool advance(int done, int total) const;
 
@@ -74,6 +79,8 @@ private:
     QFont m_titleFont;
     Progress m_progress;
     mutable bool m_cancelled = false;
+    // The totals of the columns, once walked for.
+    mutable std::vector<QString> m_totals;
 };
 
 } // namespace vorp

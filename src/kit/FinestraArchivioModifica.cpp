@@ -190,13 +190,21 @@ void FinestraArchivio::StampaClick()
     // print takes every row the search finds, held by the grid or not.
     if (!registraModifica())
         return;
-    // Every row: as read, so amounts reach the report as numbers. A search shows part of the
-    // list: what is printed is what the user sees, read a stretch at a time into the table the
-    // report takes, with no copy of all the rows beside it.
-    std::unique_ptr<db::QueryDataSet> righe;
-    MemTable mostrate;
-    if (m_modello->parole().isEmpty() ? !(righe = righeDellaRicerca()) : !leggiMostrate(mostrate))
-        return;
+    // The rows the search shows, as read (amounts reach the report as numbers): the print
+    // library gets the selection not opened, and reads it again through a cursor for each walk
+    // over the rows, so a list of any length never sits whole in memory. The statement is tried
+    // here first, so that a search that cannot run is said as the window says it (and compared
+    // another way when the engine lacks its collation).
+    {
+        CursoreRicerca prova(m_modello->selezione(), TabX->IBDatabase1, nullptr, m_modello->parole());
+        if (!leggiRighe(*this, *TabX, [&] { prova.prossime(1); }))
+            return;
+    }
+    db::QueryDataSet righe(&TabX->IBDatabase1);
+    const SelezioneElenco::Istruzione istruzione = m_modello->selezione().tutte(m_modello->parole());
+    righe.setSql(istruzione.righe);
+    for (const auto& [nome, valore] : istruzione.parametri)
+        righe.setParam(nome, valore);
     // The print call hands the title and the layout's name through the form's parameters, and
     // sets only parameters the form holds: the window's form gets them the first time.
     for (const char* nome : {kPrintTitleParameter, kPrintReportParameter, kParametroColonneStampa}) {
@@ -208,10 +216,7 @@ void FinestraArchivio::StampaClick()
     // The description is longer than a parameter's text holds: it goes in its memo.
     TabX->SetM(QString::fromLatin1(kParametroColonneStampa),
                testoColonneVista(colonneVista(m_descrizione.colonne, *Griglia)));
-    if (righe)
-        TabX->LanciaStampaConDll(m_descrizione.titolo, m_descrizione.nomeReport, *righe);
-    else
-        TabX->LanciaStampaConDll(m_descrizione.titolo, m_descrizione.nomeReport, mostrate);
+    TabX->LanciaStampaConDll(m_descrizione.titolo, m_descrizione.nomeReport, righe);
 }
 
 void FinestraArchivio::EsportaClick()
@@ -270,39 +275,6 @@ void FinestraArchivio::EsportaClick()
     };
     esportaElenco(*this, *TabX, m_descrizione.titolo, colonneVista(m_descrizione.colonne, *Griglia),
                   sorgente);
-}
-
-std::unique_ptr<db::QueryDataSet> FinestraArchivio::righeDellaRicerca() const
-{
-    // In the window's transaction, which sees its rows not saved yet, as the grid does.
-    auto righe = std::make_unique<db::QueryDataSet>(&TabX->IBDatabase1);
-    auto apri = [this, &righe] {
-        const SelezioneElenco::Istruzione istruzione =
-            m_modello->selezione().tutte(m_modello->parole());
-        righe->setSql(istruzione.righe);
-        for (const auto& [nome, valore] : istruzione.parametri)
-            righe->setParam(nome, valore);
-        righe->open();
-    };
-    auto* finestra = const_cast<FinestraArchivio*>(this);
-    try {
-        try {
-            apri();
-        } catch (const db::DbError& e) {
-            // A search compared another way when the engine lacks its collation.
-            if (!m_modello->selezione().adatta(e))
-                throw;
-            apri();
-        }
-    } catch (const db::DbError& e) {
-        TabX->messages().error(kErroreLettura, e.message(), finestra);
-        return nullptr;
-    } catch (const db::DbLogicError& e) {
-        // A searched word the archive cannot hold: its message says which character.
-        TabX->messages().error(e.describe(), finestra);
-        return nullptr;
-    }
-    return righe;
 }
 
 bool FinestraArchivio::leggiMostrate(MemTable& righe) const
