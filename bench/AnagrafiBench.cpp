@@ -20,6 +20,10 @@
 //   reading the same rows through one cursor and writing them as text lines, the same counters.
 //   The export's memory stays flat when its growth at 200,000 rows is that at 1,000. The
 //   counter max_stall_ms is the longest the window's event loop waited for a turn meanwhile.
+// - PrintPdf: Stampa of the whole list, its preview saved as a PDF file, with the same counters;
+//   the preview (Qt's) holds a picture of every page. ReportPdf: the print library's report of
+//   the list's selection handed over not opened (walked through a cursor, a page's rows at a
+//   time) written to a PDF without the preview. Floor of both: FloorExport.
 // - KeystrokeBurstStall: the longest gap between turns of the window's event loop while ten keys
 //   are typed 30 ms apart into the search of the largest list and the last search is answered
 //   (counter max_stall_ms); floor IdleStall: the same gap over as long a time with no key.
@@ -33,6 +37,7 @@
 // kept under /tmp/velkora-bench-elenco, and copied for each run.
 
 #include "Anagrafica.h"
+#include "ReportDocument.h"
 #include "DelayRelay.h"
 #include "data/SchemaInstaller.h"
 #include "db/Database.h"
@@ -46,6 +51,7 @@
 #include "doubles/RecordingMessageService.h"
 
 #include <QAbstractItemModel>
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -496,9 +502,12 @@ void BM_ListMemory(benchmark::State& state, const Link* link)
     state.counters["peak_rss_kb"] = static_cast<double>(picco);
 }
 
-// Esporta of the whole list into `file` (a CSV or a workbook by its ending): the time from the
-// click to the file written, the peak of resident memory counted from just before the click.
-void BM_Export(benchmark::State& state, const Link* link, const QString& estensione)
+// A button that writes the whole list to a file (Esporta as CSV or workbook by the file's
+// ending; Stampa with its preview saved as a PDF): the time from the click to the file written,
+// the peak of resident memory counted from just before the click, and the longest the window's
+// event loop waited for a turn meanwhile.
+void BM_File(benchmark::State& state, const Link* link, const QString& pulsante,
+             const QString& estensione)
 {
     db::Database programma;
     attach(programma, userDatabase(*link));
@@ -507,7 +516,8 @@ void BM_Export(benchmark::State& state, const Link* link, const QString& estensi
         return;
     QTemporaryDir cartella;
     const QString file = cartella.filePath(QStringLiteral("clienti.") + estensione);
-    auto* esporta = w->findChild<QPushButton*>(QStringLiteral("ButtonEsporta"));
+    const bool stampa = pulsante == QLatin1String("ButtonStampa");
+    auto* bottone = w->findChild<QPushButton*>(pulsante);
     long long crescita = 0;
     long long picco = 0;
     for (auto _ : state) {
@@ -515,6 +525,13 @@ void BM_Export(benchmark::State& state, const Link* link, const QString& estensi
         QFile::remove(file);
         QApplication::processEvents();
         g_messages.clear();
+        if (stampa) {
+            g_messages.onNextDialog([](QDialog& anteprima) {
+                if (QAction* salva = anteprima.findChild<QAction*>(QStringLiteral("SalvaPdf")))
+                    salva->trigger();
+                return int(QDialog::Rejected);
+            });
+        }
         g_messages.onNextDialog([file](QDialog& dialog) {
             auto* scelta = qobject_cast<QFileDialog*>(&dialog);
             if (!scelta)
@@ -523,10 +540,10 @@ void BM_Export(benchmark::State& state, const Link* link, const QString& estensi
             static_cast<QDialog*>(scelta)->accept();
             return scelta->result();
         });
-        g_messages.answerNext(false); // the file is not opened afterwards
+        if (!stampa)
+            g_messages.answerNext(false); // the file is not opened afterwards
         azzeraPicco();
         const long long prima = memoria();
-        // The longest the window's event loop waited for a turn meanwhile.
         QElapsedTimer giro;
         qint64 fermo = 0;
         QTimer battito;
@@ -535,15 +552,16 @@ void BM_Export(benchmark::State& state, const Link* link, const QString& estensi
         battito.start();
         giro.start();
         state.ResumeTiming();
-        esporta->click();
+        bottone->click();
         state.PauseTiming();
         fermo = std::max(fermo, giro.elapsed());
         battito.stop();
         state.counters["max_stall_ms"] = static_cast<double>(fermo);
         picco = memoria(QByteArrayLiteral("VmHWM:"));
         crescita = picco - prima;
-        if (!QFile::exists(file) || g_messages.boxes().size() != 1) {
-            state.SkipWithError("the list was not exported");
+        // The export asks whether to open the file; the print says nothing.
+        if (!QFile::exists(file) || g_messages.boxes().size() != (stampa ? 0u : 1u)) {
+            state.SkipWithError("the list was not written");
             break;
         }
         state.counters["file_kb"] = static_cast<double>(QFileInfo(file).size() / 1024);
@@ -552,6 +570,45 @@ void BM_Export(benchmark::State& state, const Link* link, const QString& estensi
     state.counters["peak_rss_kb"] = static_cast<double>(picco);
     state.counters["peak_growth_kb"] = static_cast<double>(crescita);
     chiudi(w);
+}
+
+// The report of the whole list as the print library makes it from the selection handed over not
+// opened, written to a PDF file: the time, and the peak of resident memory from before it.
+void BM_ReportPdf(benchmark::State& state, const Link* link)
+{
+    const kit::SelezioneElenco selezione(anagrafi::clienti());
+    db::Database d;
+    attach(d, link->archive);
+    db::Transaction t(&d);
+    QTemporaryDir cartella;
+    const QString file = cartella.filePath(QStringLiteral("clienti.pdf"));
+    long long crescita = 0;
+    long long picco = 0;
+    int pagine = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        azzeraPicco();
+        const long long prima = memoria();
+        state.ResumeTiming();
+        db::QueryDataSet righe(&d, &t);
+        const kit::SelezioneElenco::Istruzione istruzione = selezione.tutte({});
+        righe.setSql(istruzione.righe);
+        const vorp::ReportTable tabella = vorp::ReportTable::fromDataSet(righe);
+        const vorp::ReportDocument documento(tabella, vorp::ReportLayout::allColumns(tabella),
+                                             {QStringLiteral("Clienti"), QString(), QDate(2025, 1, 2)});
+        if (!documento.writePdf(file, &pagine)) {
+            state.SkipWithError("the report was not written");
+            break;
+        }
+        state.PauseTiming();
+        picco = memoria(QByteArrayLiteral("VmHWM:"));
+        crescita = picco - prima;
+        state.ResumeTiming();
+    }
+    t.rollback();
+    state.counters["pages"] = pagine;
+    state.counters["peak_rss_kb"] = static_cast<double>(picco);
+    state.counters["peak_growth_kb"] = static_cast<double>(crescita);
 }
 
 // The floor of an export: the raw client reading the list's rows in its order through one
@@ -700,6 +757,8 @@ int main(int argc, char** argv)
         QDir().mkpath(folder);
         makeFolder(folder, clienti);
         QFile::copy(QStringLiteral(VELKORA_ANAGRAFI_FILE), folder + QStringLiteral("libAnagrafi.so"));
+        // The print library the window's Stampa loads from the program folder.
+        QFile::copy(QStringLiteral(VELKORA_VORP_FILE), folder + QStringLiteral("libVorp.so"));
         if (!g_library) {
             g_library = platform::DynamicLibrary::load(QStringLiteral("Anagrafi.dll"), folder);
             if (!g_library)
@@ -755,12 +814,16 @@ int main(int argc, char** argv)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(1);
         if (!link.relay && !grande && n.starts_with("embedded")) {
-            for (const auto& [nome, estensione] :
-                 {std::pair{"ExportCsv/", QStringLiteral("csv")},
-                  std::pair{"ExportXlsx/", QStringLiteral("xlsx")}})
-                benchmark::RegisterBenchmark((nome + n).c_str(), BM_Export, &link, estensione)
+            for (const auto& [nome, pulsante, estensione] :
+                 {std::tuple{"ExportCsv/", QStringLiteral("ButtonEsporta"), QStringLiteral("csv")},
+                  std::tuple{"ExportXlsx/", QStringLiteral("ButtonEsporta"), QStringLiteral("xlsx")},
+                  std::tuple{"PrintPdf/", QStringLiteral("ButtonStampa"), QStringLiteral("pdf")}})
+                benchmark::RegisterBenchmark((nome + n).c_str(), BM_File, &link, pulsante, estensione)
                     ->Unit(benchmark::kMillisecond)
                     ->Iterations(1);
+            benchmark::RegisterBenchmark(("ReportPdf/" + n).c_str(), BM_ReportPdf, &link)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(1);
             benchmark::RegisterBenchmark(("FloorExport/" + n).c_str(), BM_FloorExport, &link)
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(1);

@@ -11,7 +11,7 @@
 // a search the engine takes long over never holds the window up; a newer search stops an older
 // one. The numbers of rows (in all and found) are counted by another, so that a count never holds
 // up the next search's rows: they are exact at once when the rows fit in a page, and follow
-// otherwise.
+// otherwise (meanwhile the window says what is known, as an estimate).
 
 #include "SelezioneElenco.h"
 
