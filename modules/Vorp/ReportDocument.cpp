@@ -205,9 +205,11 @@ ReportDocument::ReportDocument(const ReportTable& table, ReportLayout layout, Re
     , m_titleFont(font(14, true))
 {
     // A column is numeric when every value it holds is a number (and it holds at least one).
+    // The totals are added up in the same walk over the rows.
     const std::size_t count = m_layout.columns.size();
     std::vector<bool> anyNumber(count, false);
     std::vector<bool> allNumbers(count, true);
+    std::vector<Sum> sums(count);
     m_table.forEachRow([&](const std::vector<QVariant>& row) {
         for (std::size_t c = 0; c < count; ++c) {
             const QVariant& v = row.at(static_cast<std::size_t>(m_layout.columns[c].source));
@@ -216,11 +218,15 @@ ReportDocument::ReportDocument(const ReportTable& table, ReportLayout layout, Re
             const bool n = isNumber(v);
             anyNumber[c] = anyNumber[c] || n;
             allNumbers[c] = allNumbers[c] && n;
+            if (m_layout.columns[c].total)
+                sums[c].add(v);
         }
         return true;
     });
-    for (std::size_t c = 0; c < count; ++c)
+    for (std::size_t c = 0; c < count; ++c) {
         m_numeric.push_back((anyNumber[c] && allNumbers[c]) || m_layout.columns[c].numeric);
+        m_totals.push_back(m_layout.columns[c].total ? totalOf(sums[c], static_cast<int>(c)) : QString());
+    }
 }
 
 QString ReportDocument::formatNumber(const QVariant& value, int column) const
@@ -273,84 +279,49 @@ QString ReportDocument::cellText(const std::vector<QVariant>& row, int column) c
 
 QString ReportDocument::totalText(int column) const
 {
-    const ReportLayout::Column& c = m_layout.columns.at(static_cast<std::size_t>(column));
-    if (!c.total)
-        return QString();
-    // Every total in one walk over the rows, kept for the pages that print them.
-    if (m_totals.empty())
-        m_totals = totals();
     return m_totals.at(static_cast<std::size_t>(column));
 }
 
-std::vector<QString> ReportDocument::totals() const
+void ReportDocument::Sum::add(const QVariant& v)
 {
-    // Whole numbers and amounts add up exactly, in units of the finest scale met; only a column
-    // of floating-point values (DOUBLE PRECISION) is summed as such.
-    struct Sum
-    {
-        __int128 units = 0;
-        int scale = 0;
-        bool amounts = false;
-        bool floating = false;
-        double sum = 0;
-
-        void addExact(const Decimal& d)
-        {
-            if (d.scale() > scale) {
-                for (int s = scale; s < d.scale(); ++s)
-                    units *= 10;
-                scale = d.scale();
-            }
-            __int128 add = d.units();
-            for (int s = d.scale(); s < scale; ++s)
-                add *= 10;
-            units += add;
+    auto addExact = [this](const Decimal& d) {
+        if (d.scale() > scale) {
+            for (int s = scale; s < d.scale(); ++s)
+                units *= 10;
+            scale = d.scale();
         }
+        __int128 more = d.units();
+        for (int s = d.scale(); s < scale; ++s)
+            more *= 10;
+        units += more;
     };
-    const std::size_t count = m_layout.columns.size();
-    std::vector<Sum> sums(count);
-    m_table.forEachRow([&](const std::vector<QVariant>& row) {
-        for (std::size_t c = 0; c < count; ++c) {
-            if (!m_layout.columns[c].total)
-                continue;
-            Sum& sum = sums[c];
-            const QVariant& v = row.at(static_cast<std::size_t>(m_layout.columns[c].source));
-            if (v.isNull())
-                continue;
-            if (isFraction(v)) {
-                sum.floating = true;
-                sum.sum += v.toDouble();
-            } else if (isDecimal(v)) {
-                sum.amounts = true;
-                sum.addExact(v.value<Decimal>());
-            } else if (isNumber(v)) {
-                sum.addExact(Decimal(v.toLongLong(), 0));
-            } else if (const std::optional<Decimal> d = amountFromText(velkora::db::valueToText(v))) {
-                // Text that reads as a number (a total over a text column of amounts) counts too.
-                sum.amounts = sum.amounts || d->scale() > 0;
-                sum.addExact(*d);
-            }
-        }
-        return true;
-    });
-    std::vector<QString> out(count);
-    for (std::size_t c = 0; c < count; ++c) {
-        if (!m_layout.columns[c].total)
-            continue;
-        const Sum& sum = sums[c];
-        if (sum.floating) {
-            // A column mixing floating-point values with others prints as the floating-point one.
-            double exact = static_cast<double>(sum.units);
-            for (int s = 0; s < sum.scale; ++s)
-                exact /= 10.0;
-            out[c] = formatNumber(QVariant(sum.sum + exact), static_cast<int>(c));
-        } else if (sum.amounts) {
-            out[c] = italianAmount(sum.units, sum.scale);
-        } else {
-            out[c] = italianAmount(sum.units, 0).remove(QLatin1Char('.'));
-        }
+    if (isFraction(v)) {
+        floating = true;
+        sum += v.toDouble();
+    } else if (isDecimal(v)) {
+        amounts = true;
+        addExact(v.value<Decimal>());
+    } else if (isNumber(v)) {
+        addExact(Decimal(v.toLongLong(), 0));
+    } else if (const std::optional<Decimal> d = amountFromText(velkora::db::valueToText(v))) {
+        // Text that reads as a number (a total over a text column of amounts) counts too.
+        amounts = amounts || d->scale() > 0;
+        addExact(*d);
     }
-    return out;
+}
+
+QString ReportDocument::totalOf(const Sum& total, int column) const
+{
+    if (total.floating) {
+        // A column mixing floating-point values with others prints as the floating-point one.
+        double exact = static_cast<double>(total.units);
+        for (int s = 0; s < total.scale; ++s)
+            exact /= 10.0;
+        return formatNumber(QVariant(total.sum + exact), column);
+    }
+    if (total.amounts)
+        return italianAmount(total.units, total.scale);
+    return italianAmount(total.units, 0).remove(QLatin1Char('.'));
 }
 
 void ReportDocument::preparePage(QPagedPaintDevice& device) const

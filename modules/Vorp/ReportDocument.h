@@ -66,7 +66,18 @@ private:
     void paintPage(QPainter& painter, const Geometry& g, int page, int pages,
                    const std::vector<std::vector<QVariant>>& rows) const;
     QString cellText(const std::vector<QVariant>& row, int column) const;
-    std::vector<QString> totals() const;
+    // A column's total as it is added up: whole numbers and amounts exactly, in units of the
+    // finest scale met; only floating-point values (DOUBLE PRECISION) as such.
+    struct Sum
+    {
+        __int128 units = 0;
+        int scale = 0;
+        bool amounts = false;
+        bool floating = false;
+        double sum = 0;
+        void add(const QVariant& value);
+    };
+    QString totalOf(const Sum& total, int column) const;
     QString formatNumber(const QVariant& value, int column) const;
     bool advance(int done, int total) const;
 
@@ -79,8 +90,8 @@ private:
     QFont m_titleFont;
     Progress m_progress;
     mutable bool m_cancelled = false;
-    // The totals of the columns, once walked for.
-    mutable std::vector<QString> m_totals;
+    // The totals of the columns as printed (empty for a column without one).
+    std::vector<QString> m_totals;
 };
 
 } // namespace vorp

@@ -42,8 +42,14 @@ int ReportTable::columnIndex(const QString& name) const
 
 bool ReportTable::forEachRow(const Visit& visit) const
 {
-    if (reread)
-        return reread(visit);
+    if (reread) {
+        // Each whole walk counts the rows, for the next one's progress.
+        int count = 0;
+        const bool whole = reread([&](const std::vector<QVariant>& row) { return ++count, visit(row); });
+        if (whole)
+            counted = count;
+        return whole;
+    }
     for (const std::vector<QVariant>& row : rows) {
         if (!visit(row))
             return false;
@@ -55,8 +61,8 @@ ReportTable ReportTable::fromDataSet(velkora::db::QueryDataSet& dataset)
 {
     ReportTable out;
     if (!dataset.active()) {
-        // The selection is run for each walk over its rows: its columns and its number of
-        // rows come from a first one.
+        // The selection is run for each walk over its rows; its columns come from its first
+        // row, its number of rows from the first whole walk.
         velkora::db::Database* database = dataset.database();
         velkora::db::Transaction* transaction = dataset.transaction();
         const QStringList sql = dataset.sql();
@@ -66,10 +72,11 @@ ReportTable ReportTable::fromDataSet(velkora::db::QueryDataSet& dataset)
             query.setSql(sql);
             for (const auto& [name, value] : params)
                 query.setParam(name, value);
-            query.openPartial(kStretch);
+            query.openPartial(names ? 1 : kStretch);
             if (names) {
                 for (int i = 0; i < query.fieldCount(); ++i)
                     *names << query.fieldName(i);
+                return true;
             }
             for (std::vector<std::vector<QVariant>> stretch = query.takeRowsSoFar(); !stretch.empty();
                  stretch = query.fetchMore(kStretch)) {
@@ -80,9 +87,7 @@ ReportTable ReportTable::fromDataSet(velkora::db::QueryDataSet& dataset)
             }
             return true;
         };
-        int count = 0;
-        walk([&count](const std::vector<QVariant>&) { return ++count, true; }, &out.columns);
-        out.counted = count;
+        walk({}, &out.columns);
         out.reread = [walk](const Visit& visit) { return walk(visit, nullptr); };
         return out;
     }

@@ -32,8 +32,8 @@ struct ReportTable
     // The walk over rows not held (null when they are): false when the visit stopped it.
     // DbError from the engine.
     std::function<bool(const Visit& visit)> reread;
-    // How many rows not held there were when the table was made.
-    int counted = 0;
+    // How many rows not held the last whole walk went through (none before the first).
+    mutable int counted = 0;
 
     // The position of a column by name, matched without regard to case; -1 when absent.
     int columnIndex(const QString& name) const;

@@ -193,12 +193,12 @@ TEST_F(ExactAmounts, ASelectionNotOpenedPrintsAsTheSameRowsHeld)
     data.close();
     const vorp::ReportTable lette = vorp::ReportTable::fromDataSet(data);
     EXPECT_FALSE(data.active());
-    EXPECT_TRUE(lette.rows.empty());
-    EXPECT_EQ(lette.rowCount(), 1700 + static_cast<int>(std::size(kCasi)));
     EXPECT_EQ(lette.columns, (QStringList{QStringLiteral("CODICE"), QStringLiteral("GRANDE"),
                                           QStringLiteral("PICCOLO"), QStringLiteral("QUANTI"),
                                           QStringLiteral("MISURA")}));
     const QStringList percorse = pdf(lette, QStringLiteral("percorse.pdf"));
+    EXPECT_TRUE(lette.rows.empty());
+    EXPECT_EQ(lette.rowCount(), 1700 + static_cast<int>(std::size(kCasi)));
     ASSERT_GT(tenute.size(), 20);
     EXPECT_EQ(percorse, tenute);
     EXPECT_TRUE(tenute.back().contains(QStringLiteral("Totale"))) << tenute.back().toStdString();
