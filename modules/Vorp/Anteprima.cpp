@@ -17,6 +17,8 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <optional>
+
 namespace vorp {
 
 namespace {
@@ -96,10 +98,21 @@ void MostraAnteprima(const ReportTable& table, velkora::TTabXForm& form)
     // The columns of the window that prints, when it described them.
     QString colonne;
     form.GetM(QString::fromLatin1(velkora::kit::kParametroColonneStampa), colonne);
-    ReportDocument document(table,
-                                  ReportLayout::load(form.programFolder(), report, table,
-                                                     velkora::kit::colonneVistaDaTesto(colonne)),
-                                  {title, form.DittaCorrente, QDate::currentDate()});
+    // The rows are walked a first time before the preview shows (a long list read from the
+    // database takes a while): the progress shows, and Annulla ends the print there.
+    std::optional<ReportDocument> documento;
+    {
+        velkora::kit::Avanzamento preparazione(form.ownerWindow(),
+                                              QStringLiteral("Preparazione della stampa in corso..."));
+        documento.emplace(table,
+                          ReportLayout::load(form.programFolder(), report, table,
+                                             velkora::kit::colonneVistaDaTesto(colonne)),
+                          ReportHeader{title, form.DittaCorrente, QDate::currentDate()},
+                          [&preparazione](int done, int total) { return preparazione.avanza(done, total); });
+    }
+    if (documento->cancelled())
+        return;
+    ReportDocument& document = *documento;
 
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(title);

@@ -196,7 +196,8 @@ struct ReportDocument::Geometry
     int rows = 0; // as measured
 };
 
-ReportDocument::ReportDocument(const ReportTable& table, ReportLayout layout, ReportHeader header)
+ReportDocument::ReportDocument(const ReportTable& table, ReportLayout layout, ReportHeader header,
+                               const Progress& progress)
     : m_table(table)
     , m_layout(std::move(layout))
     , m_header(std::move(header))
@@ -210,7 +211,10 @@ ReportDocument::ReportDocument(const ReportTable& table, ReportLayout layout, Re
     std::vector<bool> anyNumber(count, false);
     std::vector<bool> allNumbers(count, true);
     std::vector<Sum> sums(count);
-    m_table.forEachRow([&](const std::vector<QVariant>& row) {
+    int walked = 0;
+    m_cancelled = !m_table.forEachRow([&](const std::vector<QVariant>& row) {
+        if (progress && ++walked % kProgressStep == 0 && !progress(walked, m_table.rowCount()))
+            return false;
         for (std::size_t c = 0; c < count; ++c) {
             const QVariant& v = row.at(static_cast<std::size_t>(m_layout.columns[c].source));
             if (v.isNull())

@@ -31,7 +31,14 @@ struct ReportHeader
 class ReportDocument
 {
 public:
-    ReportDocument(const ReportTable& table, ReportLayout layout, ReportHeader header);
+    // Told now and then how much of the work is done of all; false stops it.
+    using Progress = std::function<bool(int done, int total)>;
+
+    // Walks the rows once (which columns hold numbers, their totals), telling `progress` of it
+    // when given (the total is 0 while the number of rows is not known yet); stopped by it, the
+    // document is cancelled() and prints nothing.
+    ReportDocument(const ReportTable& table, ReportLayout layout, ReportHeader header,
+                   const Progress& progress = {});
 
     // Sets the page size, orientation and margins of the report on the device. Call it before
     // print() (the preview does it before it shows the pages).
@@ -43,9 +50,8 @@ public:
     // given.
     bool writePdf(const QString& path, int* pages = nullptr) const;
 
-    // Told now and then how much of the work (measuring the rows, then painting the pages) is
-    // done of all; false stops it: print() then returns 0 and cancelled() is true.
-    using Progress = std::function<bool(int done, int total)>;
+    // The progress of the work of print() (measuring the rows, then painting the pages): when
+    // it answers false, print() returns 0 and cancelled() is true.
     void setProgress(Progress progress) { m_progress = std::move(progress); }
     bool cancelled() const { return m_cancelled; }
 
