@@ -13,6 +13,17 @@
 //   scrolls and searches (peak_rss_kb; the peak is counted again from before the window opens),
 //   and what the list still holds at the end (rss_growth_kb, embedded including the engine's
 //   page cache), at every size: the 1,000-row figures are the floor of the others.
+// - ExportCsv and ExportXlsx: Esporta of the whole list into a CSV file or a workbook, from the
+//   click to the file written (embedded, 1,000 and 200,000 customers), with the process's peak
+//   of resident memory counted again from just before the click (peak_rss_kb) and how far it
+//   rose above what the process held then (peak_growth_kb); floor FloorExport: the raw client
+//   reading the same rows through one cursor and writing them as text lines, the same counters.
+//   The export's memory stays flat when its growth at 200,000 rows is that at 1,000. The
+//   counter max_stall_ms is the longest the window's event loop waited for a turn meanwhile.
+// - PrintPdf: Stampa of the whole list, its preview saved as a PDF file, with the same counters;
+//   the preview (Qt's) holds a picture of every page. ReportPdf: the print library's report of
+//   the list's selection handed over not opened (walked through a cursor, a page's rows at a
+//   time) written to a PDF without the preview. Floor of both: FloorExport.
 // - KeystrokeBurstStall: the longest gap between turns of the window's event loop while ten keys
 //   are typed 30 ms apart into the search of the largest list and the last search is answered
 //   (counter max_stall_ms); floor IdleStall: the same gap over as long a time with no key.
@@ -26,6 +37,7 @@
 // kept under /tmp/velkora-bench-elenco, and copied for each run.
 
 #include "Anagrafica.h"
+#include "ReportDocument.h"
 #include "DelayRelay.h"
 #include "data/SchemaInstaller.h"
 #include "db/Database.h"
@@ -39,10 +51,14 @@
 #include "doubles/RecordingMessageService.h"
 
 #include <QAbstractItemModel>
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPushButton>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -486,6 +502,157 @@ void BM_ListMemory(benchmark::State& state, const Link* link)
     state.counters["peak_rss_kb"] = static_cast<double>(picco);
 }
 
+// A button that writes the whole list to a file (Esporta as CSV or workbook by the file's
+// ending; Stampa with its preview saved as a PDF): the time from the click to the file written,
+// the peak of resident memory counted from just before the click, and the longest the window's
+// event loop waited for a turn meanwhile.
+void BM_File(benchmark::State& state, const Link* link, const QString& pulsante,
+             const QString& estensione)
+{
+    db::Database programma;
+    attach(programma, userDatabase(*link));
+    QWidget* w = apri(state, link);
+    if (!w)
+        return;
+    QTemporaryDir cartella;
+    const QString file = cartella.filePath(QStringLiteral("clienti.") + estensione);
+    const bool stampa = pulsante == QLatin1String("ButtonStampa");
+    auto* bottone = w->findChild<QPushButton*>(pulsante);
+    long long crescita = 0;
+    long long picco = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(file);
+        QApplication::processEvents();
+        g_messages.clear();
+        if (stampa) {
+            g_messages.onNextDialog([](QDialog& anteprima) {
+                if (QAction* salva = anteprima.findChild<QAction*>(QStringLiteral("SalvaPdf")))
+                    salva->trigger();
+                return int(QDialog::Rejected);
+            });
+        }
+        g_messages.onNextDialog([file](QDialog& dialog) {
+            auto* scelta = qobject_cast<QFileDialog*>(&dialog);
+            if (!scelta)
+                return int(QDialog::Rejected);
+            scelta->selectFile(file);
+            static_cast<QDialog*>(scelta)->accept();
+            return scelta->result();
+        });
+        if (!stampa)
+            g_messages.answerNext(false); // the file is not opened afterwards
+        azzeraPicco();
+        const long long prima = memoria();
+        QElapsedTimer giro;
+        qint64 fermo = 0;
+        QTimer battito;
+        battito.setInterval(1);
+        QObject::connect(&battito, &QTimer::timeout, [&] { fermo = std::max(fermo, giro.restart()); });
+        battito.start();
+        giro.start();
+        state.ResumeTiming();
+        bottone->click();
+        state.PauseTiming();
+        fermo = std::max(fermo, giro.elapsed());
+        battito.stop();
+        state.counters["max_stall_ms"] = static_cast<double>(fermo);
+        picco = memoria(QByteArrayLiteral("VmHWM:"));
+        crescita = picco - prima;
+        // The export asks whether to open the file; the print says nothing.
+        if (!QFile::exists(file) || g_messages.boxes().size() != (stampa ? 0u : 1u)) {
+            state.SkipWithError("the list was not written");
+            break;
+        }
+        state.counters["file_kb"] = static_cast<double>(QFileInfo(file).size() / 1024);
+        state.ResumeTiming();
+    }
+    state.counters["peak_rss_kb"] = static_cast<double>(picco);
+    state.counters["peak_growth_kb"] = static_cast<double>(crescita);
+    chiudi(w);
+}
+
+// The report of the whole list as the print library makes it from the selection handed over not
+// opened, written to a PDF file: the time, and the peak of resident memory from before it.
+void BM_ReportPdf(benchmark::State& state, const Link* link)
+{
+    const kit::SelezioneElenco selezione(anagrafi::clienti());
+    db::Database d;
+    attach(d, link->archive);
+    db::Transaction t(&d);
+    QTemporaryDir cartella;
+    const QString file = cartella.filePath(QStringLiteral("clienti.pdf"));
+    long long crescita = 0;
+    long long picco = 0;
+    int pagine = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        azzeraPicco();
+        const long long prima = memoria();
+        state.ResumeTiming();
+        db::QueryDataSet righe(&d, &t);
+        const kit::SelezioneElenco::Istruzione istruzione = selezione.tutte({});
+        righe.setSql(istruzione.righe);
+        const vorp::ReportTable tabella = vorp::ReportTable::fromDataSet(righe);
+        const vorp::ReportDocument documento(tabella, vorp::ReportLayout::allColumns(tabella),
+                                             {QStringLiteral("Clienti"), QString(), QDate(2025, 1, 2)});
+        if (!documento.writePdf(file, &pagine)) {
+            state.SkipWithError("the report was not written");
+            break;
+        }
+        state.PauseTiming();
+        picco = memoria(QByteArrayLiteral("VmHWM:"));
+        crescita = picco - prima;
+        state.ResumeTiming();
+    }
+    t.rollback();
+    state.counters["pages"] = pagine;
+    state.counters["peak_rss_kb"] = static_cast<double>(picco);
+    state.counters["peak_growth_kb"] = static_cast<double>(crescita);
+}
+
+// The floor of an export: the raw client reading the list's rows in its order through one
+// cursor, a thousand at a time, each written at once as a line of text.
+void BM_FloorExport(benchmark::State& state, const Link* link)
+{
+    db::Database d;
+    attach(d, link->archive);
+    QTemporaryDir cartella;
+    long long crescita = 0;
+    long long picco = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        azzeraPicco();
+        const long long prima = memoria();
+        state.ResumeTiming();
+        QFile file(cartella.filePath(QStringLiteral("clienti.txt")));
+        file.open(QIODevice::WriteOnly);
+        db::Transaction t(&d);
+        db::Query q(&d, &t);
+        q.add(QStringLiteral("SELECT * FROM CLIENTI ORDER BY RAGIONESOCIALE, CODICE"));
+        q.openPartial(1000);
+        std::vector<std::vector<QVariant>> righe = q.takeRowsSoFar();
+        while (!righe.empty()) {
+            QString testo;
+            for (const std::vector<QVariant>& riga : righe) {
+                for (const QVariant& v : riga)
+                    testo += db::valueToText(v) + QLatin1Char(';');
+                testo += QStringLiteral("\r\n");
+            }
+            file.write(testo.toUtf8());
+            righe = q.fetchMore(1000);
+        }
+        t.rollback();
+        file.close();
+        state.PauseTiming();
+        picco = memoria(QByteArrayLiteral("VmHWM:"));
+        crescita = picco - prima;
+        state.ResumeTiming();
+    }
+    state.counters["peak_rss_kb"] = static_cast<double>(picco);
+    state.counters["peak_growth_kb"] = static_cast<double>(crescita);
+}
+
 // The longest gap between turns of the window's event loop while `tasti` keys are typed 30 ms
 // apart into the search (none for the floor), until the last search has answered.
 void BM_Stall(benchmark::State& state, const Link* link, bool tasti)
@@ -590,6 +757,8 @@ int main(int argc, char** argv)
         QDir().mkpath(folder);
         makeFolder(folder, clienti);
         QFile::copy(QStringLiteral(VELKORA_ANAGRAFI_FILE), folder + QStringLiteral("libAnagrafi.so"));
+        // The print library the window's Stampa loads from the program folder.
+        QFile::copy(QStringLiteral(VELKORA_VORP_FILE), folder + QStringLiteral("libVorp.so"));
         if (!g_library) {
             g_library = platform::DynamicLibrary::load(QStringLiteral("Anagrafi.dll"), folder);
             if (!g_library)
@@ -644,6 +813,21 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark(("ListMemory/" + n).c_str(), BM_ListMemory, &link)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(1);
+        if (!link.relay && !grande && n.starts_with("embedded")) {
+            for (const auto& [nome, pulsante, estensione] :
+                 {std::tuple{"ExportCsv/", QStringLiteral("ButtonEsporta"), QStringLiteral("csv")},
+                  std::tuple{"ExportXlsx/", QStringLiteral("ButtonEsporta"), QStringLiteral("xlsx")},
+                  std::tuple{"PrintPdf/", QStringLiteral("ButtonStampa"), QStringLiteral("pdf")}})
+                benchmark::RegisterBenchmark((nome + n).c_str(), BM_File, &link, pulsante, estensione)
+                    ->Unit(benchmark::kMillisecond)
+                    ->Iterations(1);
+            benchmark::RegisterBenchmark(("ReportPdf/" + n).c_str(), BM_ReportPdf, &link)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(1);
+            benchmark::RegisterBenchmark(("FloorExport/" + n).c_str(), BM_FloorExport, &link)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(1);
+        }
         if (grande) {
             for (const bool tasti : {true, false})
                 benchmark::RegisterBenchmark(

@@ -4,6 +4,7 @@
 
 #include <velkora/TabXForm.h>
 #include <velkora/kit/Avanzamento.h>
+#include <velkora/kit/Barriera.h>
 #include <velkora/services/PrintLibrary.h>
 
 #include <QAction>
@@ -15,6 +16,8 @@
 #include <QPrinter>
 #include <QTimer>
 #include <QToolBar>
+
+#include <optional>
 
 namespace vorp {
 
@@ -47,6 +50,24 @@ private:
     velkora::kit::Avanzamento m_dialog;
 };
 
+// The rows of a long list are read again from the database for each page drawn: a failure
+// there (the connection lost) is said in a box, never thrown through the preview's events.
+const QString kErroreLettura =
+    QStringLiteral("Errore nella lettura dei dati da stampare: la stampa non è completa.");
+
+template <typename Lavoro>
+bool senzaEccezioni(velkora::TTabXForm& form, QWidget* parent, Lavoro lavoro)
+{
+    try {
+        lavoro();
+        return true;
+    } catch (...) {
+        const velkora::platform::FailureText testo = velkora::kit::detail::descriviEccezione(kErroreLettura);
+        form.messages().error(testo.message, testo.detail, parent);
+        return false;
+    }
+}
+
 void salvaPdf(ReportDocument& document, velkora::TTabXForm& form, QWidget* parent, const QString& title)
 {
     QFileDialog chooser(parent, QStringLiteral("Salva la stampa in PDF"));
@@ -58,12 +79,13 @@ void salvaPdf(ReportDocument& document, velkora::TTabXForm& form, QWidget* paren
         return;
     const QString file = chooser.selectedFiles().constFirst();
     bool written = false;
+    bool read = true;
     {
         Avanzamento avanzamento(document, parent);
-        written = document.writePdf(file);
+        read = senzaEccezioni(form, parent, [&] { written = document.writePdf(file); });
     }
     // Cancelled by the user: the file is as it was, and nothing needs saying.
-    if (!written && !document.cancelled())
+    if (read && !written && !document.cancelled())
         form.messages().error(QStringLiteral("Impossibile scrivere il file PDF"), file, parent);
 }
 
@@ -76,10 +98,21 @@ void MostraAnteprima(const ReportTable& table, velkora::TTabXForm& form)
     // The columns of the window that prints, when it described them.
     QString colonne;
     form.GetM(QString::fromLatin1(velkora::kit::kParametroColonneStampa), colonne);
-    ReportDocument document(table,
-                                  ReportLayout::load(form.programFolder(), report, table,
-                                                     velkora::kit::colonneVistaDaTesto(colonne)),
-                                  {title, form.DittaCorrente, QDate::currentDate()});
+    // The rows are walked a first time before the preview shows (a long list read from the
+    // database takes a while): the progress shows, and Annulla ends the print there.
+    std::optional<ReportDocument> documento;
+    {
+        velkora::kit::Avanzamento preparazione(form.ownerWindow(),
+                                              QStringLiteral("Preparazione della stampa in corso..."));
+        documento.emplace(table,
+                          ReportLayout::load(form.programFolder(), report, table,
+                                             velkora::kit::colonneVistaDaTesto(colonne)),
+                          ReportHeader{title, form.DittaCorrente, QDate::currentDate()},
+                          [&preparazione](int done, int total) { return preparazione.avanza(done, total); });
+    }
+    if (documento->cancelled())
+        return;
+    ReportDocument& document = *documento;
 
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(title);
@@ -97,13 +130,14 @@ void MostraAnteprima(const ReportTable& table, velkora::TTabXForm& form)
     if (schermo)
         dimensione = dimensione.boundedTo(schermo->availableGeometry().size() - QSize(20, 50));
     dialog.resize(dimensione);
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&document, &dialog](QPrinter* target) {
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&document, &dialog, &form](QPrinter* target) {
+        bool read = true;
         {
             Avanzamento avanzamento(document, &dialog);
-            document.print(*target);
+            read = senzaEccezioni(form, &dialog, [&] { document.print(*target); });
         }
-        // Annulla while the pages were prepared ends the preview.
-        if (document.cancelled())
+        // Annulla while the pages were prepared, or rows that could not be read, end the preview.
+        if (!read || document.cancelled())
             QTimer::singleShot(0, &dialog, &QDialog::reject);
     });
 

@@ -193,9 +193,11 @@ struct ReportDocument::Geometry
     std::vector<QString> captions;
     // Rows [first, end) of each page; the totals go on the last page.
     std::vector<std::pair<int, int>> pages;
+    int rows = 0; // as measured
 };
 
-ReportDocument::ReportDocument(const ReportTable& table, ReportLayout layout, ReportHeader header)
+ReportDocument::ReportDocument(const ReportTable& table, ReportLayout layout, ReportHeader header,
+                               const Progress& progress)
     : m_table(table)
     , m_layout(std::move(layout))
     , m_header(std::move(header))
@@ -204,18 +206,30 @@ ReportDocument::ReportDocument(const ReportTable& table, ReportLayout layout, Re
     , m_titleFont(font(14, true))
 {
     // A column is numeric when every value it holds is a number (and it holds at least one).
-    for (const ReportLayout::Column& c : m_layout.columns) {
-        bool anyNumber = false;
-        bool allNumbers = true;
-        for (const auto& row : m_table.rows) {
-            const QVariant& v = row.at(static_cast<std::size_t>(c.source));
+    // The totals are added up in the same walk over the rows.
+    const std::size_t count = m_layout.columns.size();
+    std::vector<bool> anyNumber(count, false);
+    std::vector<bool> allNumbers(count, true);
+    std::vector<Sum> sums(count);
+    int walked = 0;
+    m_cancelled = !m_table.forEachRow([&](const std::vector<QVariant>& row) {
+        if (progress && ++walked % kProgressStep == 0 && !progress(walked, m_table.rowCount()))
+            return false;
+        for (std::size_t c = 0; c < count; ++c) {
+            const QVariant& v = row.at(static_cast<std::size_t>(m_layout.columns[c].source));
             if (v.isNull())
                 continue;
             const bool n = isNumber(v);
-            anyNumber = anyNumber || n;
-            allNumbers = allNumbers && n;
+            anyNumber[c] = anyNumber[c] || n;
+            allNumbers[c] = allNumbers[c] && n;
+            if (m_layout.columns[c].total)
+                sums[c].add(v);
         }
-        m_numeric.push_back((anyNumber && allNumbers) || c.numeric);
+        return true;
+    });
+    for (std::size_t c = 0; c < count; ++c) {
+        m_numeric.push_back((anyNumber[c] && allNumbers[c]) || m_layout.columns[c].numeric);
+        m_totals.push_back(m_layout.columns[c].total ? totalOf(sums[c], static_cast<int>(c)) : QString());
     }
 }
 
@@ -244,8 +258,13 @@ QString ReportDocument::formatNumber(const QVariant& value, int column) const
 
 QString ReportDocument::cellText(int row, int column) const
 {
+    return cellText(m_table.rows.at(static_cast<std::size_t>(row)), column);
+}
+
+QString ReportDocument::cellText(const std::vector<QVariant>& row, int column) const
+{
     const ReportLayout::Column& c = m_layout.columns.at(static_cast<std::size_t>(column));
-    const QVariant& v = m_table.rows.at(static_cast<std::size_t>(row)).at(static_cast<std::size_t>(c.source));
+    const QVariant& v = row.at(static_cast<std::size_t>(c.source));
     if (v.isNull())
         return QString();
     if (isNumber(v))
@@ -264,55 +283,49 @@ QString ReportDocument::cellText(int row, int column) const
 
 QString ReportDocument::totalText(int column) const
 {
-    const ReportLayout::Column& c = m_layout.columns.at(static_cast<std::size_t>(column));
-    if (!c.total)
-        return QString();
-    // Whole numbers and amounts add up exactly, in units of the finest scale met; only a column
-    // of floating-point values (DOUBLE PRECISION) is summed as such.
-    __int128 units = 0;
-    int scale = 0;
-    bool amounts = false;
-    bool floating = false;
-    double sum = 0;
-    auto addExact = [&](const Decimal& d) {
+    return m_totals.at(static_cast<std::size_t>(column));
+}
+
+void ReportDocument::Sum::add(const QVariant& v)
+{
+    auto addExact = [this](const Decimal& d) {
         if (d.scale() > scale) {
             for (int s = scale; s < d.scale(); ++s)
                 units *= 10;
             scale = d.scale();
         }
-        __int128 add = d.units();
+        __int128 more = d.units();
         for (int s = d.scale(); s < scale; ++s)
-            add *= 10;
-        units += add;
+            more *= 10;
+        units += more;
     };
-    for (const auto& row : m_table.rows) {
-        const QVariant& v = row.at(static_cast<std::size_t>(c.source));
-        if (v.isNull())
-            continue;
-        if (isFraction(v)) {
-            floating = true;
-            sum += v.toDouble();
-        } else if (isDecimal(v)) {
-            amounts = true;
-            addExact(v.value<Decimal>());
-        } else if (isNumber(v)) {
-            addExact(Decimal(v.toLongLong(), 0));
-        } else if (const std::optional<Decimal> d = amountFromText(velkora::db::valueToText(v))) {
-            // Text that reads as a number (a total over a text column of amounts) counts too.
-            amounts = amounts || d->scale() > 0;
-            addExact(*d);
-        }
+    if (isFraction(v)) {
+        floating = true;
+        sum += v.toDouble();
+    } else if (isDecimal(v)) {
+        amounts = true;
+        addExact(v.value<Decimal>());
+    } else if (isNumber(v)) {
+        addExact(Decimal(v.toLongLong(), 0));
+    } else if (const std::optional<Decimal> d = amountFromText(velkora::db::valueToText(v))) {
+        // Text that reads as a number (a total over a text column of amounts) counts too.
+        amounts = amounts || d->scale() > 0;
+        addExact(*d);
     }
-    if (floating) {
+}
+
+QString ReportDocument::totalOf(const Sum& total, int column) const
+{
+    if (total.floating) {
         // A column mixing floating-point values with others prints as the floating-point one.
-        double exact = static_cast<double>(units);
-        for (int s = 0; s < scale; ++s)
+        double exact = static_cast<double>(total.units);
+        for (int s = 0; s < total.scale; ++s)
             exact /= 10.0;
-        return formatNumber(QVariant(sum + exact), column);
+        return formatNumber(QVariant(total.sum + exact), column);
     }
-    if (amounts)
-        return italianAmount(units, scale);
-    return italianAmount(units, 0).remove(QLatin1Char('.'));
+    if (total.amounts)
+        return italianAmount(total.units, total.scale);
+    return italianAmount(total.units, 0).remove(QLatin1Char('.'));
 }
 
 void ReportDocument::preparePage(QPagedPaintDevice& device) const
@@ -331,14 +344,20 @@ std::vector<double> ReportDocument::columnWidths(QPainter& painter, double width
     // What a column needs not to break: the longest word of its caption, and every number it
     // holds on one line.
     std::vector<double> least(count, 0);
+    if (std::any_of(m_numeric.begin(), m_numeric.end(), [](bool n) { return n; })) {
+        m_table.forEachRow([&](const std::vector<QVariant>& row) {
+            for (std::size_t c = 0; c < count; ++c) {
+                if (m_numeric[c])
+                    least[c] = std::max(least[c], body.horizontalAdvance(cellText(row, static_cast<int>(c))));
+            }
+            return true;
+        });
+    }
     for (std::size_t c = 0; c < count; ++c) {
         for (const QString& word : m_layout.columns[c].caption.split(QLatin1Char(' '), Qt::SkipEmptyParts))
             least[c] = std::max(least[c], bold.horizontalAdvance(word));
-        if (m_numeric[c]) {
-            for (int r = 0; r < static_cast<int>(m_table.rows.size()); ++r)
-                least[c] = std::max(least[c], body.horizontalAdvance(cellText(r, static_cast<int>(c))));
+        if (m_numeric[c])
             least[c] = std::max(least[c], bold.horizontalAdvance(totalText(static_cast<int>(c))));
-        }
         least[c] += 2 * pad + 1;
     }
     // The page in the layout's shares; a column that would get less than it needs gets what it
@@ -408,14 +427,13 @@ ReportDocument::Geometry ReportDocument::measure(QPainter& painter) const
     const double room = g.height - g.headerH - g.captionH - g.footerH;
     int first = 0;
     double used = 0;
-    const int count = static_cast<int>(m_table.rows.size());
-    for (int r = 0; r < count; ++r) {
+    const int expected = std::max(1, m_table.rowCount());
+    int r = 0;
+    const bool whole = m_table.forEachRow([&](const std::vector<QVariant>& row) {
         // Measuring is half the work; painting the pages the other half.
-        if (r % kProgressStep == 0 && r > 0 && !advance(r, 2 * count)) {
-            g.cancelled = true;
-            return g;
-        }
-        const double h = rowHeight(m_bodyFont, [&](int c) { return cellText(r, c); });
+        if (r % kProgressStep == 0 && r > 0 && !advance(r, 2 * std::max(expected, r)))
+            return false;
+        const double h = rowHeight(m_bodyFont, [&](int c) { return cellText(row, c); });
         g.rowH.push_back(h);
         // A row taller than a whole page is cut at the page's foot rather than looping.
         if (used + h > room && r > first) {
@@ -424,7 +442,15 @@ ReportDocument::Geometry ReportDocument::measure(QPainter& painter) const
             used = 0;
         }
         used += h;
+        ++r;
+        return true;
+    });
+    if (!whole) {
+        g.cancelled = true;
+        return g;
     }
+    const int count = r;
+    g.rows = count;
     if (count == 0)
         used = body.lineSpacing() + 2 * g.pad;
     g.pages.emplace_back(first, count);
@@ -433,7 +459,8 @@ ReportDocument::Geometry ReportDocument::measure(QPainter& painter) const
     return g;
 }
 
-void ReportDocument::paintPage(QPainter& painter, const Geometry& g, int page, int pages) const
+void ReportDocument::paintPage(QPainter& painter, const Geometry& g, int page, int pages,
+                               const std::vector<std::vector<QVariant>>& rows) const
 {
     const QPen line(Qt::black, 0.6 * g.point);
     const QPen thin(QColor(170, 170, 170), 0.3 * g.point);
@@ -473,16 +500,16 @@ void ReportDocument::paintPage(QPainter& painter, const Geometry& g, int page, i
     painter.setPen(line);
     painter.drawLine(QPointF(0, y), QPointF(g.width, y));
 
-    const auto [first, end] = g.pages.at(static_cast<std::size_t>(page));
+    const int first = g.pages.at(static_cast<std::size_t>(page)).first;
     painter.setFont(m_bodyFont);
-    if (m_table.rows.empty()) {
+    if (g.rows == 0) {
         painter.setPen(Qt::black);
         painter.drawText(QRectF(0, y + g.pad, g.width, bodyH), Qt::AlignLeft, kNoRows);
     }
-    for (int r = first; r < end; ++r) {
-        const double h = g.rowH.at(static_cast<std::size_t>(r));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const double h = g.rowH.at(static_cast<std::size_t>(first) + i);
         painter.setPen(Qt::black);
-        drawRow(y, h, [&](int c) { return cellText(r, c); });
+        drawRow(y, h, [&](int c) { return cellText(rows[i], c); });
         y += h;
         painter.setPen(thin);
         painter.drawLine(QPointF(0, y), QPointF(g.width, y));
@@ -526,18 +553,41 @@ int ReportDocument::print(QPagedPaintDevice& device) const
         return 0;
     }
     const int pages = static_cast<int>(g.pages.size());
-    const int rows = static_cast<int>(m_table.rows.size());
-    for (int p = 0; p < pages; ++p) {
+    const int rows = g.rows;
+    // The rows are walked once more, a page's rows held at a time, each page painted once its
+    // rows are there. Rows that came since they were measured have no place and are left out.
+    std::vector<std::vector<QVariant>> onPage;
+    int p = 0;
+    int r = 0;
+    auto paint = [&] {
         if (p > 0)
             device.newPage();
-        paintPage(painter, g, p, pages);
-        if (!advance(rows + g.pages[static_cast<std::size_t>(p)].second, 2 * rows)) {
-            painter.end();
-            return 0;
+        paintPage(painter, g, p, pages, onPage);
+        onPage.clear();
+        const bool goOn = advance(rows + g.pages[static_cast<std::size_t>(p)].second, 2 * std::max(1, rows));
+        ++p;
+        return goOn;
+    };
+    bool stopped = !m_table.forEachRow([&](const std::vector<QVariant>& row) {
+        if (r >= rows)
+            return true;
+        onPage.push_back(row);
+        ++r;
+        // A page full, and the page of the totals alone after it when there is one.
+        while (p < pages && r >= g.pages[static_cast<std::size_t>(p)].second
+               && (p + 1 < pages || r >= rows)) {
+            if (!paint())
+                return false;
+            if (r < rows)
+                break;
         }
-    }
+        return true;
+    });
+    // The pages not painted yet: a list with no rows, or fewer rows than measured.
+    while (!stopped && p < pages)
+        stopped = !paint();
     painter.end();
-    return pages;
+    return stopped ? 0 : pages;
 }
 
 bool ReportDocument::writePdf(const QString& path, int* pages) const

@@ -31,7 +31,14 @@ struct ReportHeader
 class ReportDocument
 {
 public:
-    ReportDocument(const ReportTable& table, ReportLayout layout, ReportHeader header);
+    // Told now and then how much of the work is done of all; false stops it.
+    using Progress = std::function<bool(int done, int total)>;
+
+    // Walks the rows once (which columns hold numbers, their totals), telling `progress` of it
+    // when given (the total is 0 while the number of rows is not known yet); stopped by it, the
+    // document is cancelled() and prints nothing.
+    ReportDocument(const ReportTable& table, ReportLayout layout, ReportHeader header,
+                   const Progress& progress = {});
 
     // Sets the page size, orientation and margins of the report on the device. Call it before
     // print() (the preview does it before it shows the pages).
@@ -43,13 +50,13 @@ public:
     // given.
     bool writePdf(const QString& path, int* pages = nullptr) const;
 
-    // Told now and then how much of the work (measuring the rows, then painting the pages) is
-    // done of all; false stops it: print() then returns 0 and cancelled() is true.
-    using Progress = std::function<bool(int done, int total)>;
+    // The progress of the work of print() (measuring the rows, then painting the pages): when
+    // it answers false, print() returns 0 and cancelled() is true.
     void setProgress(Progress progress) { m_progress = std::move(progress); }
     bool cancelled() const { return m_cancelled; }
 
-    // The text of a cell as the report prints it, and whether its column holds numbers.
+    // The text of a cell of a table whose rows are held as the report prints it, and whether
+    // its column holds numbers.
     QString cellText(int row, int column) const;
     bool numeric(int column) const { return m_numeric.at(static_cast<std::size_t>(column)); }
     // The total of a column as printed; empty for a column without a total.
@@ -61,7 +68,22 @@ private:
     Geometry measure(QPainter& painter) const;
     // The width of each column on a page `width` wide.
     std::vector<double> columnWidths(QPainter& painter, double width, double pad) const;
-    void paintPage(QPainter& painter, const Geometry& g, int page, int pages) const;
+    // The page's rows are given: the table's rows are walked in order, not held.
+    void paintPage(QPainter& painter, const Geometry& g, int page, int pages,
+                   const std::vector<std::vector<QVariant>>& rows) const;
+    QString cellText(const std::vector<QVariant>& row, int column) const;
+    // A column's total as it is added up: whole numbers and amounts exactly, in units of the
+    // finest scale met; only floating-point values (DOUBLE PRECISION) as such.
+    struct Sum
+    {
+        __int128 units = 0;
+        int scale = 0;
+        bool amounts = false;
+        bool floating = false;
+        double sum = 0;
+        void add(const QVariant& value);
+    };
+    QString totalOf(const Sum& total, int column) const;
     QString formatNumber(const QVariant& value, int column) const;
     bool advance(int done, int total) const;
 
@@ -74,6 +96,8 @@ private:
     QFont m_titleFont;
     Progress m_progress;
     mutable bool m_cancelled = false;
+    // The totals of the columns as printed (empty for a column without one).
+    std::vector<QString> m_totals;
 };
 
 } // namespace vorp

@@ -58,11 +58,17 @@ ReportLayout ReportLayout::allColumns(const ReportTable& table)
     constexpr int kNarrowest = 4;
     constexpr int kWidest = 40;
     ReportLayout layout;
+    std::vector<qsizetype> longest;
+    for (const QString& caption : table.columns)
+        longest.push_back(caption.size());
+    table.forEachRow([&longest](const std::vector<QVariant>& row) {
+        for (std::size_t i = 0; i < longest.size() && i < row.size(); ++i)
+            longest[i] = std::max(longest[i], velkora::db::valueToText(row[i]).size());
+        return true;
+    });
     for (int i = 0; i < table.columns.size(); ++i) {
-        qsizetype longest = table.columns.at(i).size();
-        for (const auto& row : table.rows)
-            longest = std::max(longest, velkora::db::valueToText(row.at(static_cast<std::size_t>(i))).size());
-        const int width = static_cast<int>(std::clamp<qsizetype>(longest, kNarrowest, kWidest));
+        const int width = static_cast<int>(
+            std::clamp<qsizetype>(longest[static_cast<std::size_t>(i)], kNarrowest, kWidest));
         layout.columns.push_back({i, table.columns.at(i), width, false, kDefaultDecimals});
     }
     return layout;

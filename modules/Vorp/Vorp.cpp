@@ -31,7 +31,9 @@ void stampa(DataSet* dataset, velkora::TTabXForm** form, Leggi leggi)
 
 } // namespace
 
-// A query dataset: every column of its selection, every row it holds.
+// A query dataset: every column of its selection, every row it holds; one not open is not
+// opened, its selection is read again through a cursor for each walk over its rows, so that a
+// print of any length holds a page's rows at a time.
 VELKORA_EXPORT void VELKORA_CALL ShowVorp11FormD(velkora::db::QueryDataSet* dataset, velkora::TTabXForm** form)
 {
     stampa(dataset, form, &vorp::ReportTable::fromDataSet);

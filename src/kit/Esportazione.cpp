@@ -1,15 +1,13 @@
 #include <velkora/kit/Esportazione.h>
 
 #include "ModelloElenco.h"
+#include "RigheEsportazione.h"
 
 #include <QSaveFile>
 
 namespace velkora::kit {
 
 namespace {
-
-// Rows written between two calls of the progress.
-constexpr qsizetype kPassoAvanzamento = 256;
 
 // A field that a spreadsheet would read as a formula, or as the start of one: "=", "+", "-" and
 // "@" begin formulas; a leading tab or carriage return is how the known attacks hide them.
@@ -95,6 +93,45 @@ bool scriviCsv(const QString& file, const QStringList& intestazioni,
     return scriviFile(file, testoCsv(intestazioni, righe), errore);
 }
 
+namespace {
+
+// The header line of typed columns: their captions.
+void intestazioneTipizzata(QString& out, const std::vector<ColonnaEsportazione>& colonne)
+{
+    QStringList intestazioni;
+    for (const ColonnaEsportazione& c : colonne)
+        intestazioni << c.titolo;
+    intestazione(out, intestazioni);
+}
+
+void rigaTipizzata(QString& out, const std::vector<ColonnaEsportazione>& colonne,
+                   const RigaEsportazione& riga)
+{
+    for (size_t c = 0; c < colonne.size(); ++c) {
+        if (c > 0)
+            out += QLatin1Char(';');
+        if (c < riga.size() && !riga[c].isNull())
+            out += campo(testoValore(riga[c]), colonne[c].tipo == ColonnaEsportazione::Tipo::Numero);
+    }
+    fineRiga(out);
+}
+
+} // namespace
+
+SorgenteEsportazione sorgenteDi(const std::vector<RigaEsportazione>& righe)
+{
+    SorgenteEsportazione sorgente;
+    sorgente.totale = static_cast<qsizetype>(righe.size());
+    sorgente.prossime = [&righe, dato = size_t{0}](std::vector<RigaEsportazione>& prossime) mutable {
+        const size_t fine = std::min(righe.size(), dato + static_cast<size_t>(kPassoAvanzamento));
+        prossime.assign(righe.begin() + static_cast<std::ptrdiff_t>(dato),
+                        righe.begin() + static_cast<std::ptrdiff_t>(fine));
+        dato = fine;
+        return true;
+    };
+    return sorgente;
+}
+
 QByteArray testoCsv(const std::vector<ColonnaEsportazione>& colonne,
                     const std::vector<RigaEsportazione>& righe,
                     const AvanzamentoEsportazione& avanzamento, bool* annullato)
@@ -102,29 +139,17 @@ QByteArray testoCsv(const std::vector<ColonnaEsportazione>& colonne,
     if (annullato)
         *annullato = false;
     QString testo;
-    QStringList intestazioni;
-    for (const ColonnaEsportazione& c : colonne)
-        intestazioni << c.titolo;
-    intestazione(testo, intestazioni);
-    const qsizetype totale = static_cast<qsizetype>(righe.size());
-    for (qsizetype r = 0; r < totale; ++r) {
-        if (avanzamento && r % kPassoAvanzamento == 0 && r > 0 && !avanzamento(r, totale)) {
-            if (annullato)
-                *annullato = true;
-            return {};
-        }
-        const RigaEsportazione& riga = righe[static_cast<size_t>(r)];
-        for (size_t c = 0; c < colonne.size(); ++c) {
-            if (c > 0)
-                testo += QLatin1Char(';');
-            if (c < riga.size() && !riga[c].isNull())
-                testo += campo(testoValore(riga[c]),
-                               colonne[c].tipo == ColonnaEsportazione::Tipo::Numero);
-        }
-        fineRiga(testo);
+    intestazioneTipizzata(testo, colonne);
+    SorgenteEsportazione sorgente = sorgenteDi(righe);
+    const EsitoRighe esito = percorri(sorgente, avanzamento, [&](const RigaEsportazione& riga, qsizetype) {
+        rigaTipizzata(testo, colonne, riga);
+        return true;
+    });
+    if (esito != EsitoRighe::Finite) {
+        if (annullato)
+            *annullato = true;
+        return {};
     }
-    if (avanzamento)
-        avanzamento(totale, totale);
     return comeFile(testo);
 }
 
@@ -132,11 +157,50 @@ EsitoEsportazione scriviCsv(const QString& file, const std::vector<ColonnaEsport
                             const std::vector<RigaEsportazione>& righe, QString* errore,
                             const AvanzamentoEsportazione& avanzamento)
 {
-    bool annullato = false;
-    const QByteArray byte = testoCsv(colonne, righe, avanzamento, &annullato);
-    if (annullato)
+    SorgenteEsportazione sorgente = sorgenteDi(righe);
+    return scriviCsv(file, colonne, sorgente, errore, avanzamento);
+}
+
+EsitoEsportazione scriviCsv(const QString& file, const std::vector<ColonnaEsportazione>& colonne,
+                            SorgenteEsportazione& righe, QString* errore,
+                            const AvanzamentoEsportazione& avanzamento)
+{
+    // Written beside the file and put in its place only when whole: a cancel or a failure
+    // leaves the file as it was.
+    QSaveFile uscita(file);
+    auto fallito = [&] {
+        if (errore)
+            *errore = file + QStringLiteral(": ") + uscita.errorString();
+        return EsitoEsportazione::Errore;
+    };
+    if (!uscita.open(QIODevice::WriteOnly))
+        return fallito();
+    QString testo;
+    intestazioneTipizzata(testo, colonne);
+    // Each stretch of rows goes to the file as UTF-8 as soon as it is made.
+    auto versa = [&] {
+        const QByteArray byte = testo.toUtf8();
+        testo.clear();
+        return uscita.write(byte) == byte.size();
+    };
+    if (uscita.write("\xEF\xBB\xBF", 3) != 3 || !versa())
+        return fallito();
+    const EsitoRighe esito = percorri(righe, avanzamento, [&](const RigaEsportazione& riga, qsizetype r) {
+        rigaTipizzata(testo, colonne, riga);
+        return (r + 1) % kPassoAvanzamento != 0 || versa();
+    });
+    switch (esito) {
+    case EsitoRighe::Annullate:
+        uscita.cancelWriting();
         return EsitoEsportazione::Annullato;
-    return scriviFile(file, byte, errore) ? EsitoEsportazione::Scritto : EsitoEsportazione::Errore;
+    case EsitoRighe::NonScritte:
+        return fallito();
+    case EsitoRighe::Finite:
+        break;
+    }
+    if (!versa() || !uscita.commit())
+        return fallito();
+    return EsitoEsportazione::Scritto;
 }
 
 } // namespace velkora::kit

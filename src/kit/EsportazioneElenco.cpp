@@ -45,7 +45,7 @@ std::vector<ColonnaVista> colonneVista(const std::vector<ColonnaArchivio>& colon
 
 void esportaElenco(QWidget& finestra, TTabXForm& tabX, const QString& titolo,
                    const std::vector<ColonnaEsportazione>& colonne,
-                   const std::function<std::optional<std::vector<RigaEsportazione>>()>& leggiRighe)
+                   const std::function<std::optional<SorgenteEsportazione>()>& sorgente)
 {
     QFileDialog scelta(&finestra, QStringLiteral("Esporta l'elenco"));
     scelta.setObjectName(QStringLiteral("SceltaEsportazione"));
@@ -61,10 +61,9 @@ void esportaElenco(QWidget& finestra, TTabXForm& tabX, const QString& titolo,
     const QString file = scelta.selectedFiles().constFirst();
     // The file's own ending decides, whatever the filter shown: a name typed with ".csv" is CSV.
     const bool csv = QFileInfo(file).suffix().compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0;
-    const std::optional<std::vector<RigaEsportazione>> lette = leggiRighe();
-    if (!lette)
+    std::optional<SorgenteEsportazione> righe = sorgente();
+    if (!righe)
         return;
-    const std::vector<RigaEsportazione>& righe = *lette;
 
     QString errore;
     EsitoEsportazione esito;
@@ -73,12 +72,12 @@ void esportaElenco(QWidget& finestra, TTabXForm& tabX, const QString& titolo,
         const AvanzamentoEsportazione passo = [&avanzamento](qsizetype fatte, qsizetype totale) {
             return avanzamento.avanza(fatte, totale);
         };
-        esito = csv ? scriviCsv(file, colonne, righe, &errore, passo)
-                    : scriviXlsx(file, titolo, colonne, righe, &errore, passo);
+        esito = csv ? scriviCsv(file, colonne, *righe, &errore, passo)
+                    : scriviXlsx(file, titolo, colonne, *righe, &errore, passo);
     }
     switch (esito) {
     case EsitoEsportazione::Annullato:
-        return; // the user stopped it: the file is as it was
+        return; // the user stopped it, or the rows could not be read: the file is as it was
     case EsitoEsportazione::Errore:
         tabX.messages().error(
             QStringLiteral("Impossibile scrivere il file: l'elenco non è stato esportato."), errore,

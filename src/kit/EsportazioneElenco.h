@@ -22,11 +22,12 @@ std::vector<ColonnaVista> colonneVista(const std::vector<ColonnaArchivio>& colon
                                        const QTableView& griglia);
 
 // The export of a window's list, as the user goes through it: the file chooser (an XLSX
-// workbook, or CSV), the rows read by `leggiRighe` once a file is chosen (nothing: they could not
-// be read, and the reader has said why), written with a progress that can be cancelled, a
-// failure said in Italian, and the offer to open the file written with the desktop's program.
+// workbook, or CSV), the rows' source made by `sorgente` once a file is chosen (nothing: the rows
+// cannot be read, and it has said why), the rows read from it and written as they come with a
+// progress that can be cancelled, a failure said in Italian, and the offer to open the file
+// written with the desktop's program.
 void esportaElenco(QWidget& finestra, TTabXForm& tabX, const QString& titolo,
                    const std::vector<ColonnaEsportazione>& colonne,
-                   const std::function<std::optional<std::vector<RigaEsportazione>>()>& leggiRighe);
+                   const std::function<std::optional<SorgenteEsportazione>()>& sorgente);
 
 } // namespace velkora::kit

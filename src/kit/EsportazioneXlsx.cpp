@@ -3,6 +3,7 @@
 
 #include "Cifre.h"
 #include "ModelloElenco.h"
+#include "RigheEsportazione.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -13,7 +14,9 @@
 
 #include <xlsxwriter.h>
 
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <optional>
 #include <system_error>
@@ -22,7 +25,6 @@ namespace velkora::kit {
 
 namespace {
 
-constexpr qsizetype kPassoAvanzamento = 256;
 // The digits a spreadsheet number (an IEEE double) keeps whatever the value.
 constexpr int kCifreNumero = 15;
 // A pixel of the window in the spreadsheet's unit of column width (the width of a digit).
@@ -122,13 +124,23 @@ EsitoEsportazione scriviXlsx(const QString& file, const QString& foglio,
                              const std::vector<RigaEsportazione>& righe, QString* errore,
                              const AvanzamentoEsportazione& avanzamento)
 {
+    SorgenteEsportazione sorgente = sorgenteDi(righe);
+    return scriviXlsx(file, foglio, colonne, sorgente, errore, avanzamento);
+}
+
+EsitoEsportazione scriviXlsx(const QString& file, const QString& foglio,
+                             const std::vector<ColonnaEsportazione>& colonne,
+                             SorgenteEsportazione& righe, QString* errore,
+                             const AvanzamentoEsportazione& avanzamento)
+{
     auto fallito = [&](const QString& perche) {
         if (errore)
             *errore = file + QStringLiteral(": ") + perche;
         return EsitoEsportazione::Errore;
     };
-    if (colonne.size() > LXW_COL_MAX || righe.size() + 1 > LXW_ROW_MAX)
-        return fallito(QStringLiteral("troppe righe o colonne per un foglio di calcolo"));
+    const QString troppe = QStringLiteral("troppe righe o colonne per un foglio di calcolo");
+    if (colonne.size() > LXW_COL_MAX || righe.totale + 1 > qsizetype(LXW_ROW_MAX))
+        return fallito(troppe);
 
     // The workbook is written beside the file under a name of its own and takes the file's
     // name only when complete: a failure or a cancel leaves the file as it was.
@@ -144,7 +156,17 @@ EsitoEsportazione scriviXlsx(const QString& file, const QString& foglio,
                                          | QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther);
     const QByteArray percorso = QFile::encodeName(provvisorio.fileName());
 
-    std::unique_ptr<lxw_workbook, LiberaCartella> cartella(workbook_new(percorso.constData()));
+    // Constant memory: each row goes to the sheet's temporary file once the next one begins,
+    // so a workbook of a million rows takes the memory of one. The rows must then come in
+    // order, as they do here, and texts are written in their cells rather than in a shared
+    // table (the same to a spreadsheet).
+    // Its temporary files go beside the file too, not to a folder the system may keep in memory.
+    QByteArray cartellaProvvisori = QFile::encodeName(QFileInfo(file).absolutePath());
+    lxw_workbook_options opzioni{};
+    opzioni.constant_memory = LXW_TRUE;
+    opzioni.tmpdir = cartellaProvvisori.data();
+    std::unique_ptr<lxw_workbook, LiberaCartella> cartella(
+        workbook_new_opt(percorso.constData(), &opzioni));
     if (!cartella)
         return fallito(QStringLiteral("impossibile creare la cartella di lavoro"));
     lxw_worksheet* pagina =
@@ -177,12 +199,16 @@ EsitoEsportazione scriviXlsx(const QString& file, const QString& foglio,
     }
     worksheet_freeze_panes(pagina, 1, 0);
 
-    const qsizetype totale = static_cast<qsizetype>(righe.size());
-    for (qsizetype r = 0; r < totale; ++r) {
-        if (avanzamento && r % kPassoAvanzamento == 0 && r > 0 && !avanzamento(r, totale))
-            return EsitoEsportazione::Annullato; // the temporary file goes with its object
-        const RigaEsportazione& riga = righe[static_cast<size_t>(r)];
+    QString rifiuto;
+    qsizetype scritte = 0;
+    const EsitoRighe lette = percorri(righe, avanzamento, [&](const RigaEsportazione& riga,
+                                                                qsizetype r) {
+        if (r + 2 > qsizetype(LXW_ROW_MAX)) {
+            rifiuto = troppe;
+            return false;
+        }
         const auto rr = static_cast<lxw_row_t>(r + 1);
+        scritte = r + 1;
         for (size_t c = 0; c < colonne.size() && c < riga.size(); ++c) {
             const QVariant& valore = riga[c];
             if (valore.isNull())
@@ -211,16 +237,38 @@ EsitoEsportazione scriviXlsx(const QString& file, const QString& foglio,
                 esito = worksheet_write_string(pagina, rr, col,
                                                testoValore(valore).toUtf8().constData(), nullptr);
             }
-            if (esito != LXW_NO_ERROR)
-                return fallito(QStringLiteral("riga %1, colonna \"%2\": %3")
-                                   .arg(r + 1)
-                                   .arg(colonne[c].titolo, motivo(esito)));
+            if (esito != LXW_NO_ERROR) {
+                rifiuto = QStringLiteral("riga %1, colonna \"%2\": %3")
+                               .arg(r + 1)
+                               .arg(colonne[c].titolo, motivo(esito));
+                return false;
+            }
         }
+        return true;
+    });
+    switch (lette) {
+    case EsitoRighe::Annullate:
+        return EsitoEsportazione::Annullato; // the temporary file goes with its object
+    case EsitoRighe::NonScritte:
+        return fallito(rifiuto);
+    case EsitoRighe::Finite:
+        break;
     }
-    if (avanzamento && !avanzamento(totale, totale))
-        return EsitoEsportazione::Annullato;
 
-    const lxw_error chiusura = workbook_close(cartella.release());
+    // Closing packs the sheet into the workbook, which takes a while for a long list and
+    // tells no progress: it runs beside the window, which keeps painting meanwhile. Annulla
+    // then drops the workbook once it is written.
+    lxw_workbook* completa = cartella.release();
+    std::future<lxw_error> chiudendo =
+        std::async(std::launch::async, [completa] { return workbook_close(completa); });
+    bool annullato = false;
+    while (chiudendo.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
+        if (avanzamento && !annullato && !avanzamento(scritte, scritte))
+            annullato = true;
+    }
+    const lxw_error chiusura = chiudendo.get();
+    if (annullato)
+        return EsitoEsportazione::Annullato; // the temporary file goes with its object
     if (chiusura != LXW_NO_ERROR)
         return fallito(motivo(chiusura));
     std::error_code problema;

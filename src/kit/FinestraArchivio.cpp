@@ -85,6 +85,39 @@ QVariant valoreDelCampo(const ColonnaArchivio& c, int decimali, const QString& t
 
 } // namespace
 
+QString testoConteggioElenco(const NomiRighe& nomi, const ModelloElenco& modello)
+{
+    const qint64 totale = modello.totale();
+    const qint64 trovate = modello.trovate();
+    if (totale >= 0 && trovate >= 0)
+        return FinestraElenco::testoConteggio(nomi, static_cast<int>(totale),
+                                              static_cast<int>(trovate));
+    // Still being counted: what is known is said as what it is, never as the exact number.
+    // The rows read so far when the list goes on beyond them are fewer than all; the number
+    // counted before the list was read again is about right.
+    const qint64 tenute = modello.rowCount();
+    const bool oltre = !(modello.inizio() && modello.fine()) && tenute > 0;
+    auto quante = [&](qint64 esatte, qint64 stima) -> QString {
+        if (esatte >= 0)
+            return QString::number(esatte);
+        if (stima > tenute || (stima >= 0 && !oltre))
+            return QStringLiteral("circa %1").arg(stima);
+        if (oltre)
+            return QStringLiteral("più di %1").arg(tenute);
+        return {};
+    };
+    QString testo = quante(trovate, modello.parole().isEmpty() ? modello.stimaTotale() : -1);
+    if (testo.isEmpty())
+        return QStringLiteral("Conteggio in corso...");
+    if (!modello.parole().isEmpty()) {
+        const QString di = quante(totale, modello.stimaTotale());
+        if (!di.isEmpty() && di != testo)
+            testo += QStringLiteral(" di ") + di;
+    }
+    testo[0] = testo[0].toUpper();
+    return testo + QLatin1Char(' ') + nomi.plurale + QStringLiteral(", conteggio in corso...");
+}
+
 FinestraArchivio::FinestraArchivio(const DescrizioneArchivio& descrizione, qint32 numUser,
                                    const platform::Environment& environment)
     : FinestraElenco(descrizione.nomeFinestra, descrizione.nomi, environment)
@@ -570,16 +603,9 @@ void FinestraArchivio::aggiornaStato()
 {
     if (!m_modello)
         return;
-    const NomiRighe& nomi = m_descrizione.nomi;
-    QString testo;
-    if (m_modello->inAttesa() && !m_modello->parole().isEmpty())
-        testo = QStringLiteral("Ricerca in corso...");
-    else if (m_modello->totale() < 0 || m_modello->trovate() < 0)
-        testo = QStringLiteral("Conteggio in corso...");
-    else
-        testo = testoConteggio(nomi, static_cast<int>(m_modello->totale()),
-                               static_cast<int>(m_modello->trovate()));
-    LabelConteggio->setText(testo);
+    LabelConteggio->setText(m_modello->inAttesa() && !m_modello->parole().isEmpty()
+                                ? QStringLiteral("Ricerca in corso...")
+                                : testoConteggioElenco(m_descrizione.nomi, *m_modello));
     if (ButtonElimina) // not while the window is still being built
         ButtonElimina->setEnabled(rigaCorrente() >= 0);
 }

@@ -29,6 +29,27 @@ const QString kErroreLettura = QStringLiteral(
     "Errore nella lettura dell'archivio: controllare il collegamento al database e riprovare.");
 const QString kErroreNuovo = QStringLiteral("Errore nella creazione della nuova riga.");
 
+// The rows a print or an export reads from the database at a time.
+constexpr int kRigheStretto = 1000;
+
+// Runs a reading of the rows of the search; false, after saying why, when it failed.
+template <typename Lettura>
+bool leggiRighe(QWidget& finestra, TTabXForm& tabX, Lettura lettura)
+{
+    try {
+        lettura();
+    } catch (const db::DbError& e) {
+        tabX.messages().error(kErroreLettura, e.message(), &finestra);
+        return false;
+    } catch (const db::DbLogicError& e) {
+        // A searched word the archive cannot hold, or the transaction ended under the cursor:
+        // its message says which.
+        tabX.messages().error(e.describe(), &finestra);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool FinestraArchivio::bloccaRiga()
@@ -154,6 +175,8 @@ void FinestraArchivio::NuovoClick()
             throw;
         }
         impostaPulsanteSalva(true);
+        // Not saved yet, so not seen by the count of the saved rows: the list counts it.
+        m_modello->rigaNuova(m_dataSet->asInteger(m_descrizione.colonne.front().colonna));
     });
     if (fatto && !Campi.empty())
         Campi.front()->setFocus();
@@ -167,9 +190,21 @@ void FinestraArchivio::StampaClick()
     // print takes every row the search finds, held by the grid or not.
     if (!registraModifica())
         return;
-    std::unique_ptr<db::QueryDataSet> righe = righeDellaRicerca();
-    if (!righe)
-        return;
+    // The rows the search shows, as read (amounts reach the report as numbers): the print
+    // library gets the selection not opened, and reads it again through a cursor for each walk
+    // over the rows, so a list of any length never sits whole in memory. The statement is tried
+    // here first, so that a search that cannot run is said as the window says it (and compared
+    // another way when the engine lacks its collation).
+    {
+        CursoreRicerca prova(m_modello->selezione(), TabX->IBDatabase1, nullptr, m_modello->parole());
+        if (!leggiRighe(*this, *TabX, [&] { prova.prossime(1); }))
+            return;
+    }
+    db::QueryDataSet righe(&TabX->IBDatabase1);
+    const SelezioneElenco::Istruzione istruzione = m_modello->selezione().tutte(m_modello->parole());
+    righe.setSql(istruzione.righe);
+    for (const auto& [nome, valore] : istruzione.parametri)
+        righe.setParam(nome, valore);
     // The print call hands the title and the layout's name through the form's parameters, and
     // sets only parameters the form holds: the window's form gets them the first time.
     for (const char* nome : {kPrintTitleParameter, kPrintReportParameter, kParametroColonneStampa}) {
@@ -181,14 +216,7 @@ void FinestraArchivio::StampaClick()
     // The description is longer than a parameter's text holds: it goes in its memo.
     TabX->SetM(QString::fromLatin1(kParametroColonneStampa),
                testoColonneVista(colonneVista(m_descrizione.colonne, *Griglia)));
-    if (m_modello->parole().isEmpty()) {
-        // Every row: as read, so amounts reach the report as numbers.
-        TabX->LanciaStampaConDll(m_descrizione.titolo, m_descrizione.nomeReport, *righe);
-    } else {
-        // The search shows part of the list: what is printed is what the user sees.
-        MemTable mostrate = comeMostrate(*righe);
-        TabX->LanciaStampaConDll(m_descrizione.titolo, m_descrizione.nomeReport, mostrate);
-    }
+    TabX->LanciaStampaConDll(m_descrizione.titolo, m_descrizione.nomeReport, righe);
 }
 
 void FinestraArchivio::EsportaClick()
@@ -198,85 +226,93 @@ void FinestraArchivio::EsportaClick()
     if (!registraModifica())
         return;
     // What is written is what the search shows, every row of it whether the grid holds it or
-    // not, as the database holds it; read once the user has chosen the file.
-    const auto leggi = [this]() -> std::optional<std::vector<RigaEsportazione>> {
-        std::unique_ptr<db::QueryDataSet> lette = righeDellaRicerca();
-        if (!lette)
+    // not, as the database holds it: read once the user has chosen the file, a stretch at a time
+    // through a cursor in the window's transaction (which sees its rows not saved yet, as the
+    // grid does), each stretch written before the next is read.
+    const auto sorgente = [this]() -> std::optional<SorgenteEsportazione> {
+        auto cursore = std::make_shared<CursoreRicerca>(m_modello->selezione(), TabX->IBDatabase1,
+                                                        nullptr, m_modello->parole());
+        const size_t colonne = m_descrizione.colonne.size();
+        auto leggi = [this, cursore, colonne](std::vector<RigaEsportazione>& righe) {
+            righe.clear();
+            std::vector<RigaElenco> lette;
+            if (!leggiRighe(*this, *TabX, [&] { lette = cursore->prossime(kRigheStretto); }))
+                return false;
+            righe.reserve(lette.size());
+            for (RigaElenco& r : lette) {
+                r.resize(colonne); // the order's own columns after the window's go
+                righe.push_back(std::move(r));
+            }
+            return true;
+        };
+        // The first stretch at once: a search that cannot run is said before any progress.
+        auto prima = std::make_shared<std::vector<RigaEsportazione>>();
+        if (!leggi(*prima))
             return std::nullopt;
-        const int colonne = static_cast<int>(m_descrizione.colonne.size());
-        std::vector<RigaEsportazione> righe;
-        righe.reserve(static_cast<size_t>(lette->recordCount()));
-        for (int r = 0; r < lette->recordCount(); ++r) {
-            RigaEsportazione celle;
-            for (int c = 0; c < colonne; ++c)
-                celle.push_back(lette->valueAt(r, c));
-            righe.push_back(std::move(celle));
+        SorgenteEsportazione righe;
+        // The number the window counted is enough for the progress; a list longer than a
+        // stretch and not counted yet is counted here.
+        righe.totale = static_cast<qsizetype>(prima->size());
+        if (prima->size() >= static_cast<size_t>(kRigheStretto)) {
+            qint64 trovate = m_modello->trovate();
+            if (trovate < 0
+                && !leggiRighe(*this, *TabX, [&] {
+                       trovate = m_modello->selezione().conta(TabX->IBDatabase1, nullptr,
+                                                              m_modello->parole());
+                   }))
+                return std::nullopt;
+            righe.totale = static_cast<qsizetype>(trovate);
         }
+        righe.prossime = [leggi, prima](std::vector<RigaEsportazione>& stretto) mutable {
+            if (prima) {
+                stretto = std::move(*prima);
+                prima.reset();
+                return true;
+            }
+            return leggi(stretto);
+        };
         return righe;
     };
     esportaElenco(*this, *TabX, m_descrizione.titolo, colonneVista(m_descrizione.colonne, *Griglia),
-                  leggi);
+                  sorgente);
 }
 
-std::unique_ptr<db::QueryDataSet> FinestraArchivio::righeDellaRicerca() const
-{
-    // In the window's transaction, which sees its rows not saved yet, as the grid does.
-    auto righe = std::make_unique<db::QueryDataSet>(&TabX->IBDatabase1);
-    auto apri = [this, &righe] {
-        const SelezioneElenco::Istruzione istruzione =
-            m_modello->selezione().tutte(m_modello->parole());
-        righe->setSql(istruzione.righe);
-        for (const auto& [nome, valore] : istruzione.parametri)
-            righe->setParam(nome, valore);
-        righe->open();
-    };
-    auto* finestra = const_cast<FinestraArchivio*>(this);
-    try {
-        try {
-            apri();
-        } catch (const db::DbError& e) {
-            // A search compared another way when the engine lacks its collation.
-            if (!m_modello->selezione().adatta(e))
-                throw;
-            apri();
-        }
-    } catch (const db::DbError& e) {
-        TabX->messages().error(kErroreLettura, e.message(), finestra);
-        return nullptr;
-    } catch (const db::DbLogicError& e) {
-        // A searched word the archive cannot hold: its message says which character.
-        TabX->messages().error(e.describe(), finestra);
-        return nullptr;
-    }
-    return righe;
-}
-
-MemTable FinestraArchivio::comeMostrate(const db::QueryDataSet& lette) const
+bool FinestraArchivio::leggiMostrate(MemTable& righe) const
 {
     // The key stays a number, so the report aligns and totals it as it does the dataset's.
     std::vector<MemTable::FieldDef> campi;
-    const int colonne = static_cast<int>(m_descrizione.colonne.size());
-    for (int c = 0; c < colonne; ++c)
-        campi.push_back({m_descrizione.colonne[static_cast<size_t>(c)].colonna,
+    const size_t colonne = m_descrizione.colonne.size();
+    for (size_t c = 0; c < colonne; ++c)
+        campi.push_back({m_descrizione.colonne[c].colonna,
                          c == 0 ? MemTable::FieldType::LargeInt : MemTable::FieldType::Memo});
-    MemTable righe;
     righe.setFields(std::move(campi));
     righe.open();
-    for (int r = 0; r < lette.recordCount(); ++r) {
-        righe.append();
-        for (int c = 0; c < colonne; ++c)
-            righe.setAsString(m_descrizione.colonne[static_cast<size_t>(c)].colonna,
-                              testoValore(lette.valueAt(r, c)));
-        righe.post();
+    auto* finestra = const_cast<FinestraArchivio*>(this);
+    // In the window's transaction, which sees its rows not saved yet, as the grid does.
+    CursoreRicerca cursore(m_modello->selezione(), TabX->IBDatabase1, nullptr, m_modello->parole());
+    for (;;) {
+        std::vector<RigaElenco> lette;
+        if (!leggiRighe(*finestra, *TabX, [&] { lette = cursore.prossime(kRigheStretto); }))
+            return false;
+        if (lette.empty())
+            break;
+        for (const RigaElenco& riga : lette) {
+            righe.append();
+            for (size_t c = 0; c < colonne; ++c)
+                righe.setAsString(m_descrizione.colonne[c].colonna, testoValore(riga[c]));
+            righe.post();
+        }
     }
     righe.first();
-    return righe;
+    return true;
 }
 
 MemTable FinestraArchivio::righeMostrate() const
 {
-    const std::unique_ptr<db::QueryDataSet> lette = righeDellaRicerca();
-    return lette ? comeMostrate(*lette) : comeMostrate(db::QueryDataSet());
+    MemTable righe;
+    if (!leggiMostrate(righe))
+        righe.clearRows(); // none, as when the search finds nothing
+    return righe;
 }
 
 } // namespace velkora::kit

@@ -55,7 +55,7 @@ LettoreElenco& ModelloElenco::contatore()
                         // The whole table's number, unless the list was read again since.
                         if (ricerca < m_ricercaTotale)
                             return;
-                        m_totale = righe;
+                        m_totale = righe + static_cast<qint64>(m_nuove.size());
                     } else if (ricerca == m_ricerca && parole == m_parole) {
                         m_trovate = righe;
                     } else {
@@ -83,6 +83,7 @@ void ModelloElenco::apri()
     ++m_ricerca;
     m_ricercaTotale = m_ricerca;
     m_totale = -1;
+    m_stima = -1;
     RichiestaPagina richiesta;
     richiesta.verso = RichiestaPagina::Verso::Inizio;
     richiesta.righe = kPagina;
@@ -114,6 +115,8 @@ void ModelloElenco::ricarica(const RigaElenco& ancora)
 {
     ++m_ricerca;
     m_ricercaTotale = m_ricerca;
+    if (m_totale >= 0)
+        m_stima = m_totale;
     m_totale = -1;
     m_trovate = -1;
     RichiestaPagina richiesta;
@@ -127,6 +130,8 @@ void ModelloElenco::ricaricaDacapo()
 {
     ++m_ricerca;
     m_ricercaTotale = m_ricerca;
+    if (m_totale >= 0)
+        m_stima = m_totale;
     m_totale = -1;
     m_trovate = -1;
     chiedi(RichiestaPagina{}, Attesa::Sostituzione, Scelta{});

@@ -11,7 +11,7 @@
 // a search the engine takes long over never holds the window up; a newer search stops an older
 // one. The numbers of rows (in all and found) are counted by another, so that a count never holds
 // up the next search's rows: they are exact at once when the rows fit in a page, and follow
-// otherwise.
+// otherwise (meanwhile the window says what is known, as an estimate).
 
 #include "SelezioneElenco.h"
 
@@ -22,6 +22,7 @@
 #include <deque>
 #include <functional>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace velkora::db {
 class Database;
@@ -74,9 +75,14 @@ public:
     bool fine() const { return m_fine; }
     // True while a search's rows are being read.
     bool inAttesa() const { return m_attesa != Attesa::Nessuna; }
-    // Rows in all, and rows the search finds: -1 while still being counted.
+    // Rows in all, and rows the search finds: -1 while still being counted. The rows in all
+    // are those the window's transaction sees: the count of another attachment (which sees only
+    // saved rows) plus the new rows not saved yet.
     qint64 totale() const { return m_totale; }
     qint64 trovate() const { return m_parole.isEmpty() ? m_totale : m_trovate; }
+    // While the rows in all are counted again: the number counted last, for an estimate; -1
+    // when there is none.
+    qint64 stimaTotale() const { return m_stima; }
 
     // A row as read (the selection's columns, the key first); null when out of range.
     const RigaElenco* riga(int r) const;
@@ -86,8 +92,15 @@ public:
     // The values of a row posted into the window's transaction: shown from now on, also in the
     // pages the search thread reads (which does not see them) until dimenticaModifiche().
     void aggiornaRiga(const RigaElenco& valori);
+    // A new row posted into the window's transaction and not saved yet: counted in the rows in
+    // all, which the count of the saved rows does not see.
+    void rigaNuova(qint64 codice) { m_nuove.insert(codice); }
     // The window's transaction has ended (saved or discarded): the rows read show as they are.
-    void dimenticaModifiche() { m_modificate.clear(); }
+    void dimenticaModifiche()
+    {
+        m_modificate.clear();
+        m_nuove.clear();
+    }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -157,9 +170,16 @@ private:
     quint64 m_trovateChieste = 0; // the search whose number found was asked
     qint64 m_totale = -1;
     qint64 m_trovate = -1;
+    qint64 m_stima = -1;
+    std::unordered_set<qint64> m_nuove;
     std::unordered_map<qint64, RigaElenco> m_modificate;
     QTimer m_pausaConteggio;
 };
+
+// What the count under the search says for the model's rows: the exact numbers once counted;
+// meanwhile what is known, marked as not exact ("Più di 100 clienti, conteggio in corso...",
+// "Circa 2502 articoli, conteggio in corso...").
+QString testoConteggioElenco(const NomiRighe& nomi, const ModelloElenco& modello);
 
 // A value of a column as the window shows it: an amount with the decimal comma.
 QString testoValore(const QVariant& valore);

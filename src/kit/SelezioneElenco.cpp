@@ -383,4 +383,34 @@ qint64 SelezioneElenco::conta(db::Database& database, db::Transaction* transazio
     return righe.empty() || righe.front().empty() ? 0 : righe.front().front().toLongLong();
 }
 
+CursoreRicerca::CursoreRicerca(const SelezioneElenco& selezione, db::Database& database,
+                               db::Transaction* transazione, QStringList parole)
+    : m_selezione(selezione)
+    , m_database(database)
+    , m_transazione(transazione)
+    , m_parole(std::move(parole))
+{
+}
+
+CursoreRicerca::~CursoreRicerca() = default;
+
+std::vector<RigaElenco> CursoreRicerca::prossime(int quante)
+{
+    quante = std::max(1, quante);
+    if (!m_query) {
+        auto query = std::make_unique<db::Query>(&m_database, m_transazione);
+        std::vector<RigaElenco> prime = m_selezione.riprova([&] {
+            const SelezioneElenco::Istruzione istruzione = m_selezione.tutte(m_parole);
+            query->setSql(istruzione.righe);
+            for (const auto& [nome, valore] : istruzione.parametri)
+                query->setParam(nome, valore);
+            query->openPartial(quante);
+            return query->takeRowsSoFar();
+        });
+        m_query = std::move(query);
+        return prime;
+    }
+    return m_query->fetchMore(quante);
+}
+
 } // namespace velkora::kit

@@ -137,7 +137,9 @@ private:
                                    CursoriElenco::Ruolo ruolo = CursoriElenco::Ruolo::Avanti) const;
     QString ordine(bool indietro) const;
 
+    // A read run again the other way when the engine lacks the search's collation.
     template <typename Lettura> auto riprova(Lettura lettura) const;
+    friend class CursoreRicerca;
     PaginaElenco leggiPagina(db::Database& database, db::Transaction* transazione,
                              const RichiestaPagina& richiesta, CursoriElenco* cursori) const;
 
@@ -149,6 +151,33 @@ private:
     std::vector<int> m_ordine;         // positions in a row of the order's columns, key last
     std::vector<int> m_lunghezze;      // text length of each listed column as the search sees it
     int m_elencate = 0;                // the description's columns (the search looks at these)
+};
+
+// Every row a search finds, in the list's order (SelezioneElenco::tutte), read a stretch at a
+// time through one cursor in the transaction given: what a print or an export walks, with the
+// memory of one stretch whatever the number of rows.
+class CursoreRicerca
+{
+public:
+    // Nothing runs until the first stretch is asked for. The selection, the database and the
+    // transaction must outlive the cursor.
+    CursoreRicerca(const SelezioneElenco& selezione, db::Database& database,
+                   db::Transaction* transazione, QStringList parole);
+    ~CursoreRicerca();
+    CursoreRicerca(const CursoreRicerca&) = delete;
+    CursoreRicerca& operator=(const CursoreRicerca&) = delete;
+
+    // The next rows, at most `quante`; none once every row was read. The first call runs the
+    // statement. DbError from the engine; DbLogicError when the transaction ended under the
+    // cursor or a searched word holds a character the archive cannot.
+    std::vector<RigaElenco> prossime(int quante);
+
+private:
+    const SelezioneElenco& m_selezione;
+    db::Database& m_database;
+    db::Transaction* m_transazione;
+    QStringList m_parole;
+    std::unique_ptr<db::Query> m_query;
 };
 
 } // namespace velkora::kit

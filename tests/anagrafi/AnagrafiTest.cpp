@@ -789,6 +789,20 @@ protected:
         });
     }
 
+    // Items "Vite 0000 in acciaio" and on, after the two of every test.
+    void inserisciViti(int quante)
+    {
+        db::Transaction t(&ditta);
+        db::Query q(&ditta, &t);
+        q.add(QStringLiteral("INSERT INTO ARTICOLI (CODICE, DESCRIZIONE, PREZZO) VALUES "
+                             "(GEN_ID(CODICEARTICOLICOUNTER, 1), :D, 1.5)"));
+        for (int i = 0; i < quante; ++i) {
+            q.setParam(QStringLiteral("D"), QStringLiteral("Vite %1 in acciaio").arg(i, 4, 10, QLatin1Char('0')));
+            q.execSql();
+        }
+        t.commit();
+    }
+
     platform::DynamicLibrary::Handle articoli = nullptr;
 };
 
@@ -1037,17 +1051,7 @@ TEST_F(ArticoliTest, AnItemAnotherWorkstationHoldsIsNotEdited)
 // hold, and a row reached at the end is edited and saved as any other.
 TEST_F(ArticoliTest, ALongListHoldsOnlyThePagesNearTheViewAndSearchesTheDatabase)
 {
-    {
-        db::Transaction t(&ditta);
-        db::Query q(&ditta, &t);
-        q.add(QStringLiteral("INSERT INTO ARTICOLI (CODICE, DESCRIZIONE, PREZZO) VALUES "
-                             "(GEN_ID(CODICEARTICOLICOUNTER, 1), :D, 1.5)"));
-        for (int i = 0; i < 2500; ++i) {
-            q.setParam(QStringLiteral("D"), QStringLiteral("Vite %1 in acciaio").arg(i, 4, 10, QLatin1Char('0')));
-            q.execSql();
-        }
-        t.commit();
-    }
+    inserisciViti(2500);
     QWidget* w = apriArticoli();
     ASSERT_NE(w, nullptr);
     QTableView* g = griglia(w);
@@ -1109,6 +1113,92 @@ TEST_F(ArticoliTest, ALongListHoldsOnlyThePagesNearTheViewAndSearchesTheDatabase
     QTest::keyClick(g, Qt::Key_F5);
     EXPECT_EQ(campo(w, "DESCRIZIONE")->text(), QStringLiteral("Vite 2499 in acciaio"));
     EXPECT_EQ(campo(w, "PREZZO")->text(), QStringLiteral("3,0000"));
+    EXPECT_TRUE(folder.messages.boxes().empty())
+        << folder.messages.texts().join(QLatin1Char('\n')).toStdString();
+}
+
+// The export of a long list takes every row the search shows, in the list's order, read from
+// the database a stretch at a time (more rows than a stretch and than the grid holds), as a CSV
+// and as a workbook. The count under the search says its estimate while it counts, never as the
+// exact number, and counts a new row not saved yet, which the count of the saved rows does not
+// see.
+TEST_F(ArticoliTest, ALongListExportsEveryRowTheSearchShowsAndCountsItsUnsavedRows)
+{
+    inserisciViti(2500);
+    test::exec(ditta, QStringLiteral("UPDATE ARTICOLI SET DESCRIZIONE = '=Vite', UNITAMISURA = 'PZ' "
+                                     "WHERE CODICE = 1500"));
+    QWidget* w = apriArticoli();
+    ASSERT_NE(w, nullptr);
+    auto* conteggio = w->findChild<QLabel*>(QStringLiteral("LabelConteggio"));
+    // The grid has read a page or two: that many rows at least, not yet all of them.
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Più di [12]00 articoli, conteggio in corso\\.\\.\\.$"))
+                    .match(conteggio->text())
+                    .hasMatch())
+        << conteggio->text().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return conteggio->text() == QStringLiteral("2502 articoli"); }, 10000))
+        << conteggio->text().toStdString();
+
+    // "vite" is in 2500 descriptions, one of them written as a formula.
+    cerca(w, QStringLiteral("vite"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return conteggio->text() == QStringLiteral("2500 di 2502 articoli"); }, 10000))
+        << conteggio->text().toStdString();
+    const QString csv = folder.file(QStringLiteral("viti.csv"));
+    scegliFile(csv);
+    folder.messages.answerNext(false);
+    pulsante(w, "ButtonEsporta")->click();
+    ASSERT_EQ(folder.messages.boxes().size(), 1u)
+        << folder.messages.texts().join(QLatin1Char('\n')).toStdString();
+    folder.messages.clear();
+    QFile letto(csv);
+    ASSERT_TRUE(letto.open(QIODevice::ReadOnly));
+    const QByteArray byte = letto.readAll();
+    EXPECT_TRUE(byte.startsWith("\xEF\xBB\xBF"));
+    const QStringList righe = QString::fromUtf8(byte.mid(3)).split(QStringLiteral("\r\n"));
+    ASSERT_EQ(righe.size(), 2502); // the heading, the rows, the empty end
+    EXPECT_EQ(righe.at(0), QStringLiteral("Codice;Descrizione;U.M.;Prezzo;IVA %;Giacenza"));
+    // In the list's order: by description, the formula first and kept as text.
+    EXPECT_EQ(righe.at(1), QStringLiteral("1500;'=Vite;PZ;1,5000;;"));
+    EXPECT_EQ(righe.at(2), QStringLiteral("3;Vite 0000 in acciaio;;1,5000;;"));
+    EXPECT_EQ(righe.at(2500), QStringLiteral("2502;Vite 2499 in acciaio;;1,5000;;"));
+    QStringList attese;
+    for (int i = 0; i < 2500; ++i) {
+        if (i != 1497)
+            attese << QStringLiteral("Vite %1 in acciaio").arg(i, 4, 10, QLatin1Char('0'));
+    }
+    QStringList scritte;
+    for (int r = 2; r <= 2500; ++r)
+        scritte << righe.at(r).section(QLatin1Char(';'), 1, 1);
+    EXPECT_EQ(scritte, attese);
+
+    const QString xlsx = folder.file(QStringLiteral("viti.xlsx"));
+    scegliFile(xlsx);
+    folder.messages.answerNext(false);
+    pulsante(w, "ButtonEsporta")->click();
+    folder.messages.clear();
+    QProcess lettore;
+    lettore.start(QStringLiteral("/usr/bin/python3"),
+                  {QStringLiteral("-c"),
+                   QStringLiteral("import sys, openpyxl\n"
+                                  "ws = openpyxl.load_workbook(sys.argv[1], read_only=True).active\n"
+                                  "r = list(ws.iter_rows(values_only=True))\n"
+                                  "print(len(r), r[1][1], r[2][1], r[-1][0], r[-1][1])"),
+                   xlsx});
+    ASSERT_TRUE(lettore.waitForFinished(60000));
+    EXPECT_EQ(QString::fromUtf8(lettore.readAllStandardOutput()).trimmed(),
+              QStringLiteral("2501 =Vite Vite 0000 in acciaio 2502 Vite 2499 in acciaio"))
+        << lettore.readAllStandardError().toStdString();
+
+    // A new item, not saved yet: the list counts it with the rows saved.
+    cerca(w, QString());
+    pulsante(w, "ButtonNuovo")->click();
+    EXPECT_EQ(conteggio->text(), QStringLiteral("Circa 2502 articoli, conteggio in corso..."));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return conteggio->text() == QStringLiteral("2503 articoli"); }, 10000))
+        << conteggio->text().toStdString();
+    folder.messages.answerNext(true); // the new row is discarded
+    pulsante(w, "ButtonAnnulla")->click();
+    folder.messages.clear();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return conteggio->text() == QStringLiteral("2502 articoli"); }, 10000))
+        << conteggio->text().toStdString();
     EXPECT_TRUE(folder.messages.boxes().empty())
         << folder.messages.texts().join(QLatin1Char('\n')).toStdString();
 }

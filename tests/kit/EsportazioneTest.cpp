@@ -308,6 +308,28 @@ TEST_F(EsportazioneTest, ACancelledExportLeavesNoFileBehind)
         ASSERT_TRUE(letto.open(QIODevice::ReadOnly));
         EXPECT_EQ(letto.readAll(), QByteArray("vecchio"));
     }
+    // The rows' source failing after its first stretch (the database went away): the export
+    // stops as if cancelled, the file as it was.
+    for (const char* nome : {"elenco.xlsx", "elenco.csv"}) {
+        SCOPED_TRACE(nome);
+        const QString file = cartella.filePath(QString::fromLatin1(nome));
+        kit::SorgenteEsportazione sorgente;
+        sorgente.totale = 2000;
+        int stretti = 0;
+        sorgente.prossime = [&](std::vector<kit::RigaEsportazione>& righe) {
+            righe.assign(molte.begin(), molte.begin() + 700);
+            return ++stretti < 2;
+        };
+        QString errore;
+        const kit::EsitoEsportazione esito =
+            QByteArray(nome).endsWith(".csv")
+                ? kit::scriviCsv(file, colonne(), sorgente, &errore)
+                : kit::scriviXlsx(file, QStringLiteral("Elenco"), colonne(), sorgente, &errore);
+        EXPECT_EQ(esito, kit::EsitoEsportazione::Annullato);
+        QFile letto(file);
+        ASSERT_TRUE(letto.open(QIODevice::ReadOnly));
+        EXPECT_EQ(letto.readAll(), QByteArray("vecchio"));
+    }
     // A folder that does not exist: an error with the reason, nothing written.
     QString errore;
     EXPECT_EQ(kit::scriviXlsx(cartella.filePath(QStringLiteral("manca/elenco.xlsx")),

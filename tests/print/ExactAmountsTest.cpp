@@ -10,6 +10,7 @@
 #include "db/Transaction.h"
 #include "db/UpdateSql.h"
 #include "support/TestDatabase.h"
+#include "PdfText.h"
 
 #include <QTemporaryDir>
 
@@ -157,6 +158,50 @@ TEST_F(ExactAmounts, AnAmountWithMoreDecimalsThanItsColumnIsRefusedNotRounded)
     transaction.commit();
     EXPECT_EQ(test::rows(database, QStringLiteral("SELECT GRANDE, PICCOLO FROM IMPORTI WHERE CODICE = 0")),
               QStringList{QStringLiteral("1.5000|1.50")});
+}
+
+// A selection handed over not opened is walked through a cursor for each pass over its rows,
+// none of them held: its report (more pages than a stretch of rows, the totals exact) reads as
+// the report of the same rows held, page by page.
+TEST_F(ExactAmounts, ASelectionNotOpenedPrintsAsTheSameRowsHeld)
+{
+    {
+        db::Query q(&database, &transaction);
+        q.add(QStringLiteral("INSERT INTO IMPORTI VALUES (:C, :G, :P, :C, 0.25)"));
+        for (int i = 100; i < 1800; ++i) {
+            q.setParam(QStringLiteral("C"), i);
+            q.setParam(QStringLiteral("G"), QVariant::fromValue(Decimal(i * 10001LL, 4)));
+            q.setParam(QStringLiteral("P"), QVariant::fromValue(Decimal(-i, 2)));
+            q.execSql();
+        }
+        transaction.commit();
+    }
+    auto pdf = [&](const vorp::ReportTable& table, const QString& nome) {
+        vorp::ReportLayout layout = vorp::ReportLayout::allColumns(table);
+        for (auto& column : layout.columns)
+            column.total = column.source > 0;
+        const vorp::ReportDocument report(table, layout, {QStringLiteral("Importi"), QString(), QDate(2025, 1, 2)});
+        const QString file = dir.filePath(nome);
+        int pagine = 0;
+        EXPECT_TRUE(report.writePdf(file, &pagine));
+        const QStringList pages = test::pdfPages(file);
+        EXPECT_EQ(pages.size(), pagine);
+        return pages;
+    };
+    data.open();
+    const QStringList tenute = pdf(vorp::ReportTable::fromDataSet(data), QStringLiteral("tenute.pdf"));
+    data.close();
+    const vorp::ReportTable lette = vorp::ReportTable::fromDataSet(data);
+    EXPECT_FALSE(data.active());
+    EXPECT_EQ(lette.columns, (QStringList{QStringLiteral("CODICE"), QStringLiteral("GRANDE"),
+                                          QStringLiteral("PICCOLO"), QStringLiteral("QUANTI"),
+                                          QStringLiteral("MISURA")}));
+    const QStringList percorse = pdf(lette, QStringLiteral("percorse.pdf"));
+    EXPECT_TRUE(lette.rows.empty());
+    EXPECT_EQ(lette.rowCount(), 1700 + static_cast<int>(std::size(kCasi)));
+    ASSERT_GT(tenute.size(), 20);
+    EXPECT_EQ(percorse, tenute);
+    EXPECT_TRUE(tenute.back().contains(QStringLiteral("Totale"))) << tenute.back().toStdString();
 }
 
 // The text form of an amount and back, for the values the database cannot even hold.

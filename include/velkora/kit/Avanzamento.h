@@ -20,7 +20,9 @@ public:
     Avanzamento(const Avanzamento&) = delete;
     Avanzamento& operator=(const Avanzamento&) = delete;
 
-    // `fatte` of `totale` steps done; false once the user pressed Annulla.
+    // `fatte` of `totale` steps done; false once the user pressed Annulla. Called again at the
+    // same step (work that cannot tell its progress, as the end of a file being written), it
+    // keeps the window painting and Annulla answering.
     bool avanza(qsizetype fatte, qsizetype totale);
     bool annullato() const;
 

@@ -46,6 +46,18 @@ enum class EsitoEsportazione
     Errore     // not written: the file is as it was before, the reason in `errore`
 };
 
+// The rows of an export read a stretch at a time while they are written, so that the memory an
+// export takes does not grow with its rows (a list of a million rows is read through a cursor).
+// `prossime` gives the next stretch into `righe` (cleared first) and answers true; no rows once
+// every row was given. It answers false when the rows could not be read: the source has then said
+// why, and the export stops as if cancelled. `totale` is the number of rows expected, for the
+// progress only (0 when not known).
+struct SorgenteEsportazione
+{
+    qsizetype totale = 0;
+    std::function<bool(std::vector<RigaEsportazione>& righe)> prossime;
+};
+
 // The CSV of typed columns, as testoCsv() above; an amount with the decimal comma and every
 // decimal of its value, a date as dd/MM/yyyy. A number column's fields are never given the
 // apostrophe ("-12,50" stays a number).
@@ -54,6 +66,11 @@ QByteArray testoCsv(const std::vector<ColonnaEsportazione>& colonne,
                     const AvanzamentoEsportazione& avanzamento = {}, bool* annullato = nullptr);
 EsitoEsportazione scriviCsv(const QString& file, const std::vector<ColonnaEsportazione>& colonne,
                             const std::vector<RigaEsportazione>& righe, QString* errore,
+                            const AvanzamentoEsportazione& avanzamento = {});
+// The same, the rows read from the source as they are written: each stretch goes to the file at
+// once. Annullato also when the source could not read its rows.
+EsitoEsportazione scriviCsv(const QString& file, const std::vector<ColonnaEsportazione>& colonne,
+                            SorgenteEsportazione& righe, QString* errore,
                             const AvanzamentoEsportazione& avanzamento = {});
 
 // An XLSX workbook of one sheet named after `foglio`: the captions as a bold heading row kept in
@@ -65,6 +82,13 @@ EsitoEsportazione scriviCsv(const QString& file, const std::vector<ColonnaEsport
 EsitoEsportazione scriviXlsx(const QString& file, const QString& foglio,
                              const std::vector<ColonnaEsportazione>& colonne,
                              const std::vector<RigaEsportazione>& righe, QString* errore,
+                             const AvanzamentoEsportazione& avanzamento = {});
+// The same, the rows read from the source as they are written: the workbook is written row by
+// row to its temporary files (libxlsxwriter's constant memory mode), so its memory stays flat.
+// Annullato also when the source could not read its rows.
+EsitoEsportazione scriviXlsx(const QString& file, const QString& foglio,
+                             const std::vector<ColonnaEsportazione>& colonne,
+                             SorgenteEsportazione& righe, QString* errore,
                              const AvanzamentoEsportazione& avanzamento = {});
 
 } // namespace velkora::kit

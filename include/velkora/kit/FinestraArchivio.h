@@ -150,10 +150,10 @@ private:
     bool allineaDataSet();
     // The values of the dataset's current row, as the list holds a row.
     std::vector<QVariant> valoriDataSet() const;
-    // Every row the search shows, read in the window's transaction, for a print or an export.
-    std::unique_ptr<db::QueryDataSet> righeDellaRicerca() const;
-    // Those rows as the grid shows them: an in-memory table of text (the key a number).
-    MemTable comeMostrate(const db::QueryDataSet& lette) const;
+    // Those rows as the grid shows them: an in-memory table of text (the key a number), read
+    // from the database a stretch at a time; false, after saying why, when they could not be
+    // read.
+    bool leggiMostrate(MemTable& righe) const;
     template <typename Servizio> bool esegui(const QString& errore, Servizio servizio);
     bool salvaOScarta();
     void impostaPulsanteSalva(bool rosso);
