@@ -41,13 +41,18 @@ QJsonArray& boxAvvio()
     return box;
 }
 
-QWidget* finestra(const char* nome)
+QWidget* finestra(const QString& nome)
 {
     for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w->objectName() == QLatin1String(nome) && w->isVisible())
+        if (w->objectName() == nome && w->isVisible())
             return w;
     }
     return nullptr;
+}
+
+QWidget* finestra(const char* nome)
+{
+    return finestra(QString::fromLatin1(nome));
 }
 
 QStringList finestreAperte()
@@ -234,6 +239,27 @@ private:
         std::fflush(stdout);
         m_inCorso = false;
         QTimer::singleShot(0, this, [this] { prossimo(); });
+    }
+
+    // The open window of that object name, or the command fails.
+    QWidget* aperta(const QString& nome)
+    {
+        QWidget* w = finestra(nome);
+        if (!w)
+            fallisce(QStringLiteral("finestra non aperta: ") + nome);
+        return w;
+    }
+
+    // The widget of that kind and object name inside the open window, or the command fails.
+    template <typename Widget> Widget* parte(const QString& nomeFinestra, const QString& nome)
+    {
+        QWidget* w = aperta(nomeFinestra);
+        if (!w)
+            return nullptr;
+        auto* trovato = w->findChild<Widget*>(nome);
+        if (!trovato)
+            fallisce(QStringLiteral("nessun ") + nome + QStringLiteral(" in ") + nomeFinestra);
+        return trovato;
     }
 
     QWidget* clienti()
@@ -458,6 +484,44 @@ private:
                 });
                 return true;
             };
+        } else if (nome == QLatin1String("finestra")) {
+            m_azione = [this, w = p.value(1)] {
+                if (QWidget* f = aperta(w))
+                    m_risposta.insert(QStringLiteral("titolo"), f->windowTitle());
+            };
+        } else if (nome == QLatin1String("griglia")) {
+            m_azione = [this, w = p.value(1)] {
+                auto* vista = parte<QTableView>(w, QStringLiteral("Griglia"));
+                if (!vista)
+                    return;
+                QJsonArray righe;
+                const QAbstractItemModel* m = vista->model();
+                for (int r = 0; r < m->rowCount(); ++r) {
+                    QJsonArray celle;
+                    for (int c = 0; c < m->columnCount(); ++c)
+                        celle.append(m->index(r, c).data().toString());
+                    righe.append(celle);
+                }
+                m_risposta.insert(QStringLiteral("righe"), righe);
+            };
+        } else if (nome == QLatin1String("scrivi")) {
+            m_azione = [this, w = p.value(1), campo = p.value(2), testo = p.value(3)] {
+                if (auto* edit = parte<QLineEdit>(w, campo)) {
+                    scrivi(edit, testo);
+                    m_risposta.insert(QStringLiteral("testo"), edit->text());
+                }
+            };
+        } else if (nome == QLatin1String("premi")) {
+            m_azione = [this, w = p.value(1), tasto = p.value(2)] {
+                if (auto* pulsante = parte<QPushButton>(w, tasto))
+                    pulsante->click();
+            };
+        } else if (nome == QLatin1String("chiudi")) {
+            m_azione = [this, w = p.value(1)] {
+                if (QWidget* f = aperta(w))
+                    f->close();
+            };
+            m_dopo = [w = p.value(1)] { return finestra(w) == nullptr; };
         } else if (nome == QLatin1String("stato")) {
             titolo();
         } else if (nome == QLatin1String("avvio")) {

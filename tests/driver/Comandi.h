@@ -29,6 +29,13 @@ class TBaseMainForm;
 //   f9 DITTA                 the company dialog, DITTA chosen     -> titolo
 //   sessioni                 "Sessioni": every open session of the user but this one closed
 //                                                                 -> chiuse
+//   finestra NOME            the open window of that object name  -> titolo
+//   griglia NOME             the rows its grid "Griglia" shows, each the texts of its cells
+//                                                                 -> righe
+//   scrivi NOME CAMPO TESTO  types TESTO in place of what its field CAMPO holds (stops at the
+//                            first box)                           -> testo
+//   premi NOME PULSANTE      clicks its button PULSANTE (a question is answered No)
+//   chiudi NOME              closes it (a question about unsaved changes is answered No)
 //   stato                    -> titolo, sessione, aperta
 //   avvio                    the boxes the window's start showed  -> box
 //   esci                     "Sistema > Esci"
