@@ -9,7 +9,7 @@ include(CMakePackageConfigHelpers)
 # The shared libraries a module links (they go with the program) and the static parts of the
 # kit (built into each module, so only the development part holds them), in link order: a part
 # before what it needs.
-set(VELKORA_SDK_SHARED velkoradata velkoracore)
+set(VELKORA_SDK_SHARED velkoradata)
 set(VELKORA_SDK_STATIC velkorakit velkorakitcolonne velkorakitavanzamento)
 foreach(target IN LISTS VELKORA_SDK_SHARED)
   if(NOT TARGET ${target})

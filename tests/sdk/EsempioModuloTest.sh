@@ -49,7 +49,8 @@ case "$flags" in *"-I$sdk/include"*"-L$sdk/lib/velkora"*) ;; *) fail "pkg-config
 # shellcheck disable=SC2086
 g++ -std=c++20 -shared -fPIC -fvisibility=hidden -o "$work/libCommessePc.so" \
   "$work/commesse/Commesse.cpp" $flags || fail "the example does not build with pkg-config"
-nm -D --defined-only "$work/libCommessePc.so" | grep -qw ShowCommesseFormX || fail "pkg-config build exports nothing"
+nm -D --defined-only "$work/libCommessePc.so" >"$work/simboli.txt"
+grep -qw ShowCommesseFormX "$work/simboli.txt" || fail "pkg-config build exports nothing"
 
 folder="$work/cartella"
 "$admin" demo "$folder" >/dev/null 2>&1 || fail "velkora-admin demo"
