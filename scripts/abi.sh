@@ -6,9 +6,9 @@
 #   scripts/abi.sh controlla LIBRERIA [DESCRIZIONE] [INTESTAZIONI]
 #       compares the built library with its stored description and fails on any difference,
 #       naming the changed functions and types. A change that breaks built modules (a function
-#       removed, a class's layout or a signature changed) needs a new version: raise SOVERSION
-#       in src/CMakeLists.txt and write the new description. An addition keeps the version but
-#       is written down too, so that its removal is caught later.
+#       removed, a class's layout or a signature changed) needs a new version: raise the major
+#       version in the project() line of CMakeLists.txt and write the new description. An
+#       addition keeps the version but is written down too, so that its removal is caught later.
 #   scripts/abi.sh scrivi LIBRERIA [DESCRIZIONE] [INTESTAZIONI]
 #       writes the description of the built library (a deliberate change, in the same commit as
 #       the change of the headers).
@@ -66,7 +66,8 @@ case "$verb" in
       echo "abi: the comparison of $soname could not be made (abidiff status $status)" >&2
     elif [ $((status & 8)) -ne 0 ] || grep -Eq '[1-9][0-9]* (Removed|Changed)' "$work/report.txt"; then
       echo "abi: $soname breaks the modules built against it (above). Undo the change, or raise" >&2
-      echo "abi: SOVERSION in src/CMakeLists.txt and write the new description with" >&2
+      echo "abi: the major version in the project() line of CMakeLists.txt and write the new" >&2
+      echo "abi: description with" >&2
       echo "abi:   scripts/abi.sh scrivi <the new library>" >&2
     else
       echo "abi: $soname changed compatibly (above): write the description down with" >&2
