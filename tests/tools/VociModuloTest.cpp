@@ -265,5 +265,63 @@ TEST_F(VociModuloTest, VelkoraAdminModuloInstallsAndRemovesAModule)
     EXPECT_TRUE(QFileInfo::exists(libreria)) << "the author's copy was removed";
 }
 
+// An office: a module installed in the server's folder reaches each workstation that
+// "postazione" lays out, also when it lives in a folder below the program folder, and a new build
+// installed on the server replaces the workstation's older copy the next time.
+TEST_F(VociModuloTest, AModuleOfTheServerReachesTheWorkstationsAlsoBelowTheFolderAndWhenRebuilt)
+{
+    QTemporaryDir radice;
+    const QString server = radice.filePath(QStringLiteral("server"));
+    const QString admin = QDir(QString::fromUtf8(kProgramDir)).filePath(QStringLiteral("velkora-admin"));
+    const auto esegui = [&](const QStringList& argomenti, QString* uscita) {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(admin, argomenti);
+        EXPECT_TRUE(p.waitForFinished(60000));
+        *uscita = QString::fromUtf8(p.readAll());
+        return p.exitCode();
+    };
+    QString uscita;
+    ASSERT_EQ(esegui({QStringLiteral("init"), server}, &uscita), 0) << uscita.toStdString();
+    {
+        QFile chiave(server + QStringLiteral("/user/chiave-ufficio"));
+        ASSERT_TRUE(chiave.open(QIODevice::WriteOnly));
+        chiave.write("prova\n");
+    }
+    QTemporaryDir consegna;
+    const QString libreria = consegna.filePath(QStringLiteral("libModulo.so"));
+    ASSERT_TRUE(QFile::copy(QString::fromUtf8(kTestModuleWinFile), libreria));
+    {
+        QFile f(consegna.filePath(QStringLiteral("Modulo.voci")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(kDescrizione).replace("Libreria=Modulo.dll", "Libreria=moduli\\Modulo.dll"));
+    }
+    ASSERT_EQ(esegui({QStringLiteral("modulo"), server, libreria}, &uscita), 0) << uscita.toStdString();
+    const QString sulServer = server + QStringLiteral("/moduli/libModulo.so");
+    ASSERT_TRUE(QFileInfo::exists(sulServer)) << uscita.toStdString();
+
+    const QString postazione = radice.filePath(QStringLiteral("postazione"));
+    const QString copia = postazione + QStringLiteral("/moduli/libModulo.so");
+    const auto contenuto = [](const QString& percorso) {
+        QFile f(percorso);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    ASSERT_EQ(esegui({QStringLiteral("postazione"), postazione, QStringLiteral("dbserver"), server}, &uscita), 0)
+        << uscita.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(postazione + QStringLiteral("/moduli/Modulo.voci"))) << uscita.toStdString();
+    EXPECT_EQ(contenuto(copia), contenuto(sulServer)) << uscita.toStdString();
+
+    // A new build of the module on the server (here: the same library with bytes added).
+    {
+        QFile f(sulServer);
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write(QByteArray(64, '\0'));
+    }
+    ASSERT_EQ(esegui({QStringLiteral("postazione"), postazione, QStringLiteral("dbserver"), server}, &uscita), 0)
+        << uscita.toStdString();
+    EXPECT_TRUE(uscita.contains(QStringLiteral("Modulo del server aggiornato"))) << uscita.toStdString();
+    EXPECT_EQ(contenuto(copia), contenuto(sulServer));
+}
+
 } // namespace
 } // namespace velkora::test

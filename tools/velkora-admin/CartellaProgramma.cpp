@@ -59,6 +59,8 @@ QStringList programSources(bool alsoBuildTree)
     return sources;
 }
 
+namespace {
+
 QByteArray contentHash(const QString& path)
 {
     QFile file(path);
@@ -67,6 +69,25 @@ QByteArray contentHash(const QString& path)
     QCryptographicHash hash(QCryptographicHash::Sha256);
     hash.addData(&file);
     return hash.result();
+}
+
+} // namespace
+
+CopiaFile copyFile(const QString& source, const QString& destination, bool replaceDifferent)
+{
+    const bool exists = QFileInfo::exists(destination);
+    if (exists && (!replaceDifferent || contentHash(destination) == contentHash(source)))
+        return CopiaFile::Saltato;
+    if (exists && !QFile::remove(destination))
+        throw std::runtime_error(QStringLiteral("Impossibile sostituire il file %1")
+                                     .arg(QDir::toNativeSeparators(destination))
+                                     .toStdString());
+    if (!QFile::copy(source, destination))
+        throw std::runtime_error(QStringLiteral("Impossibile copiare %1 in %2")
+                                     .arg(QDir::toNativeSeparators(source),
+                                          QDir::toNativeSeparators(destination))
+                                     .toStdString());
+    return exists ? CopiaFile::Aggiornato : CopiaFile::Copiato;
 }
 
 // Copies the installed program and module libraries (those of the build tree too, with
@@ -89,21 +110,11 @@ EsitoCopia copyProgramFiles(const QString& folder, bool replaceDifferent, bool a
 
     for (const QString& source : sources) {
         const QString destination = target.filePath(QFileInfo(source).fileName());
-        const bool exists = QFileInfo::exists(destination);
-        if (exists && (!replaceDifferent || contentHash(destination) == contentHash(source))) {
-            esito.saltati << destination;
-            continue;
+        switch (copyFile(source, destination, replaceDifferent)) {
+        case CopiaFile::Saltato: esito.saltati << destination; break;
+        case CopiaFile::Aggiornato: esito.aggiornati << destination; break;
+        case CopiaFile::Copiato: esito.copiati << destination; break;
         }
-        if (exists && !QFile::remove(destination))
-            throw std::runtime_error(QStringLiteral("Impossibile sostituire il file %1")
-                                         .arg(QDir::toNativeSeparators(destination))
-                                         .toStdString());
-        if (!QFile::copy(source, destination))
-            throw std::runtime_error(QStringLiteral("Impossibile copiare %1 in %2")
-                                         .arg(QDir::toNativeSeparators(source),
-                                              QDir::toNativeSeparators(destination))
-                                         .toStdString());
-        (exists ? esito.aggiornati : esito.copiati) << destination;
     }
     return esito;
 }

@@ -19,6 +19,12 @@ struct EsitoCopia
     QStringList saltati;
 };
 
+// One file copied: a file already at the destination is left alone (Saltato), unless
+// `replaceDifferent` asks to bring a different copy up to the source: the old file is removed
+// first, so a program still running from it keeps its own copy. Throws with an Italian message.
+enum class CopiaFile { Copiato, Aggiornato, Saltato };
+CopiaFile copyFile(const QString& source, const QString& destination, bool replaceDifferent);
+
 // Copies the program and the module libraries into the folder; see CartellaProgramma.cpp.
 EsitoCopia copyProgramFiles(const QString& folder, bool replaceDifferent, bool alsoBuildTree = false);
 void listProgramFiles(const EsitoCopia& esito);

@@ -1,5 +1,7 @@
 #include "ModuloAdmin.h"
 
+#include "CartellaProgramma.h"
+
 #include "AdminCommands.h"
 #include "data/SchemaInstaller.h"
 #include "data/VociModulo.h"
@@ -11,6 +13,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
@@ -221,9 +224,16 @@ void installaVociDeiModuli(const QString& cartella, const QString& cartellaModul
 void copiaModuliDelServer(const QString& cartellaServer, const QString& cartellaPostazione, QTextStream& out,
                           QTextStream& err)
 {
-    const QFileInfoList descrizioni =
-        QDir(cartellaServer).entryInfoList({QStringLiteral("*.voci")}, QDir::Files, QDir::Name);
-    for (const QFileInfo& file : descrizioni) {
+    // Every module the server's folder holds, also those installed in a folder below it
+    // ("moduli\\Commesse.dll"), in a fixed order.
+    QStringList descrizioni;
+    QDirIterator cerca(cartellaServer, {QStringLiteral("*.voci")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    while (cerca.hasNext())
+        descrizioni << cerca.next();
+    descrizioni.sort();
+    for (const QString& percorso : descrizioni) {
+        const QFileInfo file(percorso);
         try {
             const data::DescrizioneModulo d = data::leggiDescrizioneModulo(file.filePath());
             // The library as the loader finds it for the items' name, in the server's folder.
@@ -244,17 +254,24 @@ void copiaModuliDelServer(const QString& cartellaServer, const QString& cartella
             if (libreria.isEmpty())
                 continue;
             const QString destinazione = cartellaDellaLibreria(cartellaPostazione, d);
+            // A module the workstation has already is brought up to the server's copy, so that a
+            // new build installed on the server reaches every workstation.
             for (const QString& sorgente : {libreria, file.filePath()}) {
                 const QString copia = QDir(destinazione).filePath(QFileInfo(sorgente).fileName());
-                if (QFileInfo::exists(copia))
+                if (!QDir().mkpath(destinazione)) {
+                    err << "Impossibile creare la cartella " << mostra(destinazione) << "\n";
                     continue;
-                if (QDir().mkpath(destinazione) && QFile::copy(sorgente, copia))
-                    out << "Modulo del server copiato: " << mostra(copia) << "\n";
-                else
-                    err << "Impossibile copiare " << mostra(sorgente) << " in " << mostra(destinazione) << "\n";
+                }
+                switch (copyFile(sorgente, copia, true)) {
+                case CopiaFile::Copiato: out << "Modulo del server copiato: " << mostra(copia) << "\n"; break;
+                case CopiaFile::Aggiornato: out << "Modulo del server aggiornato: " << mostra(copia) << "\n"; break;
+                case CopiaFile::Saltato: break;
+                }
             }
         } catch (const data::ErroreModulo& e) {
             scriviMotivi(err, e.motivi());
+        } catch (const std::runtime_error& e) {
+            err << QString::fromStdString(e.what()) << "\n";
         }
     }
     out << Qt::flush;
