@@ -67,6 +67,17 @@ protected:
         installaVociDemo(m_database);
     }
 
+    // velkora-admin of the build with these arguments: its exit code, and its output in `uscita`.
+    static int esegui(const QStringList& argomenti, QString* uscita)
+    {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QDir(QString::fromUtf8(kProgramDir)).filePath(QStringLiteral("velkora-admin")), argomenti);
+        EXPECT_TRUE(p.waitForFinished(60000));
+        *uscita = QString::fromUtf8(p.readAll());
+        return p.exitCode();
+    }
+
     QString scrivi(const QByteArray& testo, const QString& nome = QStringLiteral("Modulo.voci"))
     {
         const QString file = m_dir.filePath(nome);
@@ -200,15 +211,6 @@ TEST_F(VociModuloTest, VelkoraAdminModuloInstallsAndRemovesAModule)
 {
     QTemporaryDir radice;
     const QString cartella = radice.filePath(QStringLiteral("programma"));
-    const QString admin = QDir(QString::fromUtf8(kProgramDir)).filePath(QStringLiteral("velkora-admin"));
-    const auto esegui = [&](const QStringList& argomenti, QString* uscita) {
-        QProcess p;
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(admin, argomenti);
-        EXPECT_TRUE(p.waitForFinished(60000));
-        *uscita = QString::fromUtf8(p.readAll());
-        return p.exitCode();
-    };
     QString uscita;
     ASSERT_EQ(esegui({QStringLiteral("init"), cartella}, &uscita), 0) << uscita.toStdString();
     // The module as its author ships it: the library and its description side by side.
@@ -272,15 +274,6 @@ TEST_F(VociModuloTest, AModuleOfTheServerReachesTheWorkstationsAlsoBelowTheFolde
 {
     QTemporaryDir radice;
     const QString server = radice.filePath(QStringLiteral("server"));
-    const QString admin = QDir(QString::fromUtf8(kProgramDir)).filePath(QStringLiteral("velkora-admin"));
-    const auto esegui = [&](const QStringList& argomenti, QString* uscita) {
-        QProcess p;
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(admin, argomenti);
-        EXPECT_TRUE(p.waitForFinished(60000));
-        *uscita = QString::fromUtf8(p.readAll());
-        return p.exitCode();
-    };
     QString uscita;
     ASSERT_EQ(esegui({QStringLiteral("init"), server}, &uscita), 0) << uscita.toStdString();
     {
