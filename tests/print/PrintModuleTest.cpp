@@ -13,7 +13,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QPrintPreviewDialog>
 
 #include <gtest/gtest.h>
 
@@ -77,7 +76,7 @@ protected:
     {
         folder.messages.onNextDialog([this](QDialog& dialog) {
             previewTitle = dialog.windowTitle();
-            EXPECT_NE(qobject_cast<QPrintPreviewDialog*>(&dialog), nullptr);
+            EXPECT_EQ(dialog.objectName(), QStringLiteral("AnteprimaStampa"));
             // A picture of the preview as the user sees it, when asked for (README, reviews).
             const QString shot = qEnvironmentVariable("VELKORA_PREVIEW_SHOT");
             if (!shot.isEmpty()) {
