@@ -172,9 +172,9 @@ public:
             QObject::connect(a, &QAction::triggered, this, fatto);
             return a;
         };
-        m_adattaLarghezza = azione("AdattaLarghezza", QStringLiteral("Adatta alla larghezza"), "fit-width",
+        m_adattaLarghezza = azione("AdattaLarghezza", QStringLiteral("Adatta alla larghezza"), "zoom-fit-width",
                                    QKeySequence(), [this] { zoom(Zoom::Larghezza); });
-        m_adattaPagina = azione("AdattaPagina", QStringLiteral("Adatta alla pagina"), "fit-page",
+        m_adattaPagina = azione("AdattaPagina", QStringLiteral("Adatta alla pagina"), "zoom-fit-page",
                                 QKeySequence(), [this] { zoom(Zoom::Pagina); });
         m_adattaLarghezza->setCheckable(true);
         m_adattaPagina->setCheckable(true);
@@ -204,7 +204,7 @@ public:
         m_ultima = azione("UltimaPagina", QStringLiteral("Ultima pagina"), "go-last",
                           QKeySequence(Qt::CTRL | Qt::Key_End), [this] { vaiA(m_pagine - 1); });
         barra->addSeparator();
-        azione("Stampa", QStringLiteral("Stampa"), "print", QKeySequence::Print, [this] { stampa(); });
+        azione("Stampa", QStringLiteral("Stampa"), "printer", QKeySequence::Print, [this] { stampa(); });
         // Saving a PDF has a button of its own, since the print dialog of some systems offers no
         // file output.
         QAction* pdf = azione("SalvaPdf", QStringLiteral("Salva PDF"), "", QKeySequence(), [this] { salvaPdf(); });

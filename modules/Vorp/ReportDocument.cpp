@@ -633,11 +633,11 @@ int ReportDocument::pageCount() const
     return m_paged ? static_cast<int>(m_paged->pages.size()) : 0;
 }
 
-QImage ReportDocument::renderPage(int page, int width) const
+bool ReportDocument::drawPage(QPainter& painter, int page) const
 {
     m_cancelled = false;
-    if (!m_paged || page < 0 || page >= pageCount() || width <= 0)
-        return QImage();
+    if (!m_paged || page < 0 || page >= pageCount())
+        return false;
     const Geometry& g = *m_paged;
     const auto [first, end] = g.pages.at(static_cast<std::size_t>(page));
     // The page's rows; the rows before them are walked over, the progress told of them.
@@ -653,8 +653,16 @@ QImage ReportDocument::renderPage(int page, int width) const
         });
     }
     if (m_cancelled)
-        return QImage();
+        return false;
+    paintPage(painter, g, page, pageCount(), rows);
+    return true;
+}
 
+QImage ReportDocument::renderPage(int page, int width) const
+{
+    m_cancelled = false;
+    if (!m_paged || page < 0 || page >= pageCount() || width <= 0)
+        return QImage();
     // The image has the resolution of the layout, so that its fonts measure as they measured
     // there, and the painter scales the sheet down to the image's width.
     const QPageLayout sheet = pageLayout();
@@ -670,9 +678,9 @@ QImage ReportDocument::renderPage(int page, int width) const
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
     painter.scale(scale, scale);
     painter.translate(inside.topLeft());
-    paintPage(painter, g, page, pageCount(), rows);
+    const bool drawn = drawPage(painter, page);
     painter.end();
-    return image;
+    return drawn ? image : QImage();
 }
 
 bool ReportDocument::writePdf(const QString& path, int* pages) const

@@ -65,6 +65,10 @@ public:
     // margins, `width` pixels wide. Its rows are read again, the rows before them walked over
     // without being held. A null image when the progress cancelled it. DbError from the engine.
     QImage renderPage(int page, int width) const;
+    // Draws page `page` as renderPage() does, on a painter whose device has the resolution of a
+    // PDF of the report (300 dots an inch), the origin at the top left corner inside the
+    // margins. False when the progress cancelled it.
+    bool drawPage(QPainter& painter, int page) const;
 
     // The progress of the work of print() (measuring the rows, then painting the pages): when
     // it answers false, print() returns 0 and cancelled() is true.
