@@ -334,12 +334,12 @@ private:
         const int pagina = m_pagina;
         QImage immagine;
         bool letta = true;
-        m_occupata = true;
         {
+            m_occupata = true;
             Avanzamento avanzamento(m_document, this, QStringLiteral("Preparazione della pagina in corso..."));
             letta = senzaEccezioni(m_form, this, [&] { immagine = m_document.renderPage(pagina, pixel); });
+            m_occupata = false;
         }
-        m_occupata = false;
         if (!letta || (immagine.isNull() && !m_document.cancelled())) {
             // The rows cannot be read: nothing more can be shown.
             QTimer::singleShot(0, this, &QDialog::reject);
@@ -368,6 +368,31 @@ private:
         }
     }
 
+    // The document does one piece of work at a time: while it prints or writes a PDF (the
+    // window still painting and resized meanwhile), a page asked for is drawn after it.
+    class Occupata
+    {
+    public:
+        explicit Occupata(FinestraAnteprima& finestra)
+            : m_finestra(finestra)
+        {
+            m_finestra.m_occupata = true;
+        }
+        ~Occupata()
+        {
+            m_finestra.m_occupata = false;
+            if (m_finestra.m_ancora) {
+                m_finestra.m_ancora = false;
+                m_finestra.richiedi();
+            }
+        }
+        Occupata(const Occupata&) = delete;
+        Occupata& operator=(const Occupata&) = delete;
+
+    private:
+        FinestraAnteprima& m_finestra;
+    };
+
     void stampa()
     {
         QPrinter printer(QPrinter::HighResolution);
@@ -380,6 +405,7 @@ private:
         int pagine = 0;
         bool letta = true;
         {
+            const Occupata occupata(*this);
             Avanzamento avanzamento(m_document, this, kPreparazione);
             letta = senzaEccezioni(m_form, this, [&] { pagine = m_document.print(printer); });
         }
@@ -400,6 +426,7 @@ private:
         bool written = false;
         bool read = true;
         {
+            const Occupata occupata(*this);
             Avanzamento avanzamento(m_document, this, kPreparazione);
             read = senzaEccezioni(m_form, this, [&] { written = m_document.writePdf(file); });
         }
