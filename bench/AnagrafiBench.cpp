@@ -23,8 +23,8 @@
 // - PrintPdf: Stampa of the whole list, its preview saved as a PDF file, with the same counters;
 //   the preview draws only the page looked at. PrintPreview: the same in its steps, each with
 //   its own peak growth and longest stall: the preview opening with its first page drawn, going
-//   to the last page and back, and the PDF saved (the 1,000-row figures are the floor of
-//   flatness). ReportPdf: the print library's report of the list's selection handed over not
+//   to the last page and back, and the PDF saved (also at 1,000,000 rows; the 1,000-row
+//   figures are the floor of flatness). ReportPdf: the print library's report of the list's selection handed over not
 //   opened (walked through a cursor, a page's rows at a time) written to a PDF without the
 //   preview. Floor of all three: FloorExport.
 // - KeystrokeBurstStall: the longest gap between turns of the window's event loop while ten keys
@@ -926,6 +926,11 @@ int main(int argc, char** argv)
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(1);
         }
+        // The preview's memory at the largest list, against its figures at 1,000 rows.
+        if (!link.relay && grande && n.starts_with("embedded"))
+            benchmark::RegisterBenchmark(("PrintPreview/" + n).c_str(), BM_PrintPreview, &link)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(1);
         if (grande) {
             for (const bool tasti : {true, false})
                 benchmark::RegisterBenchmark(
