@@ -396,6 +396,8 @@ private:
     void stampa()
     {
         QPrinter printer(QPrinter::HighResolution);
+        // At the resolution of the preview's layout: the pages break where the preview shows.
+        printer.setResolution(ReportDocument::kResolution);
         printer.setDocName(m_titolo);
         m_document.preparePage(printer);
         QPrintDialog scelta(&printer, this);

@@ -37,8 +37,6 @@ const QString kNoRows = QStringLiteral("Nessun dato da stampare");
 const QString kTotalCaption = QStringLiteral("Totale");
 // Rows measured between two calls of the progress.
 constexpr int kProgressStep = 200;
-// The resolution of a PDF file of the report, and of the layout of the pages the preview shows.
-constexpr int kPdfResolution = 300;
 
 using velkora::db::Decimal;
 
@@ -615,7 +613,7 @@ int ReportDocument::paginate()
     QBuffer nowhere;
     nowhere.open(QIODevice::WriteOnly);
     QPdfWriter writer(&nowhere);
-    writer.setResolution(kPdfResolution);
+    writer.setResolution(kResolution);
     preparePage(writer);
     QPainter painter;
     if (!painter.begin(&writer))
@@ -666,11 +664,11 @@ QImage ReportDocument::renderPage(int page, int width) const
     // The image has the resolution of the layout, so that its fonts measure as they measured
     // there, and the painter scales the sheet down to the image's width.
     const QPageLayout sheet = pageLayout();
-    const QRect full = sheet.fullRectPixels(kPdfResolution);
-    const QRect inside = sheet.paintRectPixels(kPdfResolution);
+    const QRect full = sheet.fullRectPixels(kResolution);
+    const QRect inside = sheet.paintRectPixels(kResolution);
     const double scale = static_cast<double>(width) / full.width();
     QImage image(width, std::max(1, qRound(full.height() * scale)), QImage::Format_RGB32);
-    const int dotsPerMeter = qRound(kPdfResolution / 0.0254);
+    const int dotsPerMeter = qRound(kResolution / 0.0254);
     image.setDotsPerMeterX(dotsPerMeter);
     image.setDotsPerMeterY(dotsPerMeter);
     image.fill(Qt::white);
@@ -700,7 +698,7 @@ bool ReportDocument::writePdf(const QString& path, int* pages) const
         writer.setCreator(QStringLiteral("Vorp"));
         writer.setTitle(m_header.title);
         // Fine enough for text and rules; higher resolutions only make the file slower to write.
-        writer.setResolution(kPdfResolution);
+        writer.setResolution(kResolution);
         preparePage(writer);
         n = print(writer);
     }

@@ -34,6 +34,10 @@ struct ReportHeader
 class ReportDocument
 {
 public:
+    // The resolution of a PDF file of the report, dots an inch; paginate() lays the pages out at
+    // it, and a printer printing the pages the preview shows prints at it too.
+    static constexpr int kResolution = 300;
+
     // Told now and then how much of the work is done of all; false stops it.
     using Progress = std::function<bool(int done, int total)>;
 
@@ -65,9 +69,9 @@ public:
     // margins, `width` pixels wide. Its rows are read again, the rows before them walked over
     // without being held. A null image when the progress cancelled it. DbError from the engine.
     QImage renderPage(int page, int width) const;
-    // Draws page `page` as renderPage() does, on a painter whose device has the resolution of a
-    // PDF of the report (300 dots an inch), the origin at the top left corner inside the
-    // margins. False when the progress cancelled it.
+    // Draws page `page` as renderPage() does, on a painter whose device has the resolution
+    // kResolution, the origin at the top left corner inside the margins. False when the
+    // progress cancelled it.
     bool drawPage(QPainter& painter, int page) const;
 
     // The progress of the work of print() (measuring the rows, then painting the pages): when

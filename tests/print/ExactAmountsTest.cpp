@@ -241,7 +241,7 @@ TEST_F(ExactAmounts, ThePreviewDrawsAnyPageAloneAsThePdfPrintsIt)
         const QString sola = dir.filePath(QStringLiteral("pagina%1.pdf").arg(pagina));
         {
             QPdfWriter writer(sola);
-            writer.setResolution(300);
+            writer.setResolution(vorp::ReportDocument::kResolution);
             report.preparePage(writer);
             QPainter painter(&writer);
             EXPECT_TRUE(report.drawPage(painter, pagina));
