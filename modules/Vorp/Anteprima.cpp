@@ -291,6 +291,8 @@ private:
         if (pagina == m_pagina && !m_pronte.empty())
             return;
         m_pagina = pagina;
+        // Another page is read from its top.
+        m_area->verticalScrollBar()->setValue(0);
         aggiornaComandi();
         richiedi();
     }
