@@ -21,9 +21,12 @@
 //   The export's memory stays flat when its growth at 200,000 rows is that at 1,000. The
 //   counter max_stall_ms is the longest the window's event loop waited for a turn meanwhile.
 // - PrintPdf: Stampa of the whole list, its preview saved as a PDF file, with the same counters;
-//   the preview (Qt's) holds a picture of every page. ReportPdf: the print library's report of
-//   the list's selection handed over not opened (walked through a cursor, a page's rows at a
-//   time) written to a PDF without the preview. Floor of both: FloorExport.
+//   the preview draws only the page looked at. PrintPreview: the same in its steps, each with
+//   its own peak growth and longest stall: the preview opening with its first page drawn, going
+//   to the last page and back, and the PDF saved (also at 1,000,000 rows; the 1,000-row
+//   figures are the floor of flatness). ReportPdf: the print library's report of the list's selection handed over not
+//   opened (walked through a cursor, a page's rows at a time) written to a PDF without the
+//   preview. Floor of all three: FloorExport.
 // - KeystrokeBurstStall: the longest gap between turns of the window's event loop while ten keys
 //   are typed 30 ms apart into the search of the largest list and the last search is answered
 //   (counter max_stall_ms); floor IdleStall: the same gap over as long a time with no key.
@@ -63,6 +66,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QTimer>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -572,6 +576,97 @@ void BM_File(benchmark::State& state, const Link* link, const QString& pulsante,
     chiudi(w);
 }
 
+// Stampa of the whole list in three steps, each with the peak of resident memory counted again
+// from just before it (how far it rose above what the process held then) and the longest the
+// window's event loop waited for a turn meanwhile: the preview opening with its first page
+// drawn (open_*), going to the last page, back one and to the first (paging_*, with the time
+// to the last page drawn), and its PDF saved through "Salva PDF" (pdf_*).
+void BM_PrintPreview(benchmark::State& state, const Link* link)
+{
+    db::Database programma;
+    attach(programma, userDatabase(*link));
+    QWidget* w = apri(state, link);
+    if (!w)
+        return;
+    QTemporaryDir cartella;
+    const QString file = cartella.filePath(QStringLiteral("clienti.pdf"));
+    auto* bottone = w->findChild<QPushButton*>(QStringLiteral("ButtonStampa"));
+    QElapsedTimer giro;
+    qint64 fermo = 0;
+    QTimer battito;
+    battito.setInterval(1);
+    QObject::connect(&battito, &QTimer::timeout, [&] { fermo = std::max(fermo, giro.restart()); });
+    long long prima = 0;
+    // The figures of a step: the peak of memory since `prima`, the longest stall since it began.
+    auto passo = [&](const char* nome) {
+        fermo = std::max(fermo, giro.elapsed());
+        state.counters[std::string(nome) + "_peak_growth_kb"] =
+            static_cast<double>(memoria(QByteArrayLiteral("VmHWM:")) - prima);
+        state.counters[std::string(nome) + "_max_stall_ms"] = static_cast<double>(fermo);
+        azzeraPicco();
+        prima = memoria();
+        fermo = 0;
+        giro.restart();
+    };
+    int pagine = 0;
+    for (auto _ : state) {
+        QFile::remove(file);
+        QApplication::processEvents();
+        g_messages.clear();
+        bool girate = false;
+        g_messages.onNextDialog([&](QDialog& anteprima) {
+            // The first page is drawn once the events of the opening are handled.
+            QApplication::processEvents();
+            QApplication::processEvents();
+            passo("open");
+            auto* numero = anteprima.findChild<QSpinBox*>(QStringLiteral("NumeroPagina"));
+            if (!numero)
+                return int(QDialog::Rejected);
+            pagine = numero->maximum();
+            QElapsedTimer ultima;
+            ultima.start();
+            for (const char* azione : {"UltimaPagina", "PaginaPrecedente", "PrimaPagina"}) {
+                if (QAction* a = anteprima.findChild<QAction*>(QString::fromLatin1(azione)))
+                    a->trigger();
+                QApplication::processEvents();
+                QApplication::processEvents();
+                if (ultima.isValid()) {
+                    state.counters["last_page_ms"] = static_cast<double>(ultima.elapsed());
+                    ultima.invalidate();
+                }
+            }
+            girate = numero->value() == 1;
+            passo("paging");
+            if (QAction* salva = anteprima.findChild<QAction*>(QStringLiteral("SalvaPdf")))
+                salva->trigger();
+            passo("pdf");
+            return int(QDialog::Rejected);
+        });
+        g_messages.onNextDialog([file](QDialog& dialog) {
+            auto* scelta = qobject_cast<QFileDialog*>(&dialog);
+            if (!scelta)
+                return int(QDialog::Rejected);
+            scelta->selectFile(file);
+            static_cast<QDialog*>(scelta)->accept();
+            return scelta->result();
+        });
+        azzeraPicco();
+        prima = memoria();
+        fermo = 0;
+        battito.start();
+        giro.start();
+        bottone->click();
+        battito.stop();
+        if (!girate || !QFile::exists(file) || !g_messages.boxes().empty()) {
+            state.SkipWithError("the preview did not page or the list was not written");
+            break;
+        }
+        state.counters["file_kb"] = static_cast<double>(QFileInfo(file).size() / 1024);
+    }
+    state.counters["pages"] = pagine;
+    chiudi(w);
+}
+
 // The report of the whole list as the print library makes it from the selection handed over not
 // opened, written to a PDF file: the time, and the peak of resident memory from before it.
 void BM_ReportPdf(benchmark::State& state, const Link* link)
@@ -821,6 +916,9 @@ int main(int argc, char** argv)
                 benchmark::RegisterBenchmark((nome + n).c_str(), BM_File, &link, pulsante, estensione)
                     ->Unit(benchmark::kMillisecond)
                     ->Iterations(1);
+            benchmark::RegisterBenchmark(("PrintPreview/" + n).c_str(), BM_PrintPreview, &link)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(1);
             benchmark::RegisterBenchmark(("ReportPdf/" + n).c_str(), BM_ReportPdf, &link)
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(1);
@@ -828,6 +926,11 @@ int main(int argc, char** argv)
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(1);
         }
+        // The preview's memory at the largest list, against its figures at 1,000 rows.
+        if (!link.relay && grande && n.starts_with("embedded"))
+            benchmark::RegisterBenchmark(("PrintPreview/" + n).c_str(), BM_PrintPreview, &link)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(1);
         if (grande) {
             for (const bool tasti : {true, false})
                 benchmark::RegisterBenchmark(

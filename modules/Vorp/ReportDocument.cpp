@@ -3,9 +3,11 @@
 #include <velkora/db/Decimal.h>
 #include <velkora/db/Query.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QLocale>
 #include <QMarginsF>
 #include <QPageLayout>
@@ -328,14 +330,18 @@ QString ReportDocument::totalOf(const Sum& total, int column) const
     return italianAmount(total.units, 0).remove(QLatin1Char('.'));
 }
 
-void ReportDocument::preparePage(QPagedPaintDevice& device) const
+QPageLayout ReportDocument::pageLayout() const
 {
-    device.setPageLayout(QPageLayout(QPageSize(QPageSize::A4),
-                                     m_layout.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
-                                     QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter));
+    return QPageLayout(QPageSize(QPageSize::A4), m_layout.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                       QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter);
 }
 
-std::vector<double> ReportDocument::columnWidths(QPainter& painter, double width, double pad) const
+void ReportDocument::preparePage(QPagedPaintDevice& device) const
+{
+    device.setPageLayout(pageLayout());
+}
+
+std::vector<double> ReportDocument::columnWidths(QPainter& painter, double width, double pad, int passes) const
 {
     QPaintDevice* device = painter.device();
     const QFontMetricsF bold(m_boldFont, device);
@@ -345,7 +351,12 @@ std::vector<double> ReportDocument::columnWidths(QPainter& painter, double width
     // holds on one line.
     std::vector<double> least(count, 0);
     if (std::any_of(m_numeric.begin(), m_numeric.end(), [](bool n) { return n; })) {
+        // A walk the progress cannot measure: told at the start, it keeps the window painting
+        // and Annulla answering.
+        int walked = 0;
         m_table.forEachRow([&](const std::vector<QVariant>& row) {
+            if (++walked % kProgressStep == 0 && !advance(0, passes * std::max(1, m_table.rowCount())))
+                return false;
             for (std::size_t c = 0; c < count; ++c) {
                 if (m_numeric[c])
                     least[c] = std::max(least[c], body.horizontalAdvance(cellText(row, static_cast<int>(c))));
@@ -391,7 +402,7 @@ std::vector<double> ReportDocument::columnWidths(QPainter& painter, double width
     return w;
 }
 
-ReportDocument::Geometry ReportDocument::measure(QPainter& painter) const
+ReportDocument::Geometry ReportDocument::measure(QPainter& painter, int passes) const
 {
     QPaintDevice* device = painter.device();
     Geometry g;
@@ -400,7 +411,11 @@ ReportDocument::Geometry ReportDocument::measure(QPainter& painter) const
     g.point = device->logicalDpiY() / 72.0;
     g.pad = 3 * g.point;
 
-    g.w = columnWidths(painter, g.width, g.pad);
+    g.w = columnWidths(painter, g.width, g.pad, passes);
+    if (m_cancelled) {
+        g.cancelled = true;
+        return g;
+    }
     double left = 0;
     for (const double w : g.w) {
         g.x.push_back(left);
@@ -431,7 +446,7 @@ ReportDocument::Geometry ReportDocument::measure(QPainter& painter) const
     int r = 0;
     const bool whole = m_table.forEachRow([&](const std::vector<QVariant>& row) {
         // Measuring is half the work; painting the pages the other half.
-        if (r % kProgressStep == 0 && r > 0 && !advance(r, 2 * std::max(expected, r)))
+        if (r % kProgressStep == 0 && r > 0 && !advance(r, passes * std::max(expected, r)))
             return false;
         const double h = rowHeight(m_bodyFont, [&](int c) { return cellText(row, c); });
         g.rowH.push_back(h);
@@ -547,7 +562,7 @@ int ReportDocument::print(QPagedPaintDevice& device) const
     QPainter painter;
     if (!painter.begin(&device))
         return 0;
-    const Geometry g = measure(painter);
+    const Geometry g = measure(painter, 2);
     if (g.cancelled) {
         painter.end();
         return 0;
@@ -590,6 +605,82 @@ int ReportDocument::print(QPagedPaintDevice& device) const
     return stopped ? 0 : pages;
 }
 
+int ReportDocument::paginate()
+{
+    m_cancelled = false;
+    m_paged.reset();
+    // Measured on a PDF writer as writePdf() measures; what it writes goes nowhere.
+    QBuffer nowhere;
+    nowhere.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&nowhere);
+    writer.setResolution(kResolution);
+    preparePage(writer);
+    QPainter painter;
+    if (!painter.begin(&writer))
+        return 0;
+    Geometry g = measure(painter, 1);
+    painter.end();
+    if (g.cancelled)
+        return 0;
+    m_paged = std::make_shared<const Geometry>(std::move(g));
+    return pageCount();
+}
+
+int ReportDocument::pageCount() const
+{
+    return m_paged ? static_cast<int>(m_paged->pages.size()) : 0;
+}
+
+bool ReportDocument::drawPage(QPainter& painter, int page) const
+{
+    m_cancelled = false;
+    if (!m_paged || page < 0 || page >= pageCount())
+        return false;
+    const Geometry& g = *m_paged;
+    const auto [first, end] = g.pages.at(static_cast<std::size_t>(page));
+    // The page's rows; the rows before them are walked over, the progress told of them.
+    std::vector<std::vector<QVariant>> rows;
+    int r = 0;
+    if (end > first) {
+        m_table.forEachRow([&](const std::vector<QVariant>& row) {
+            if (r >= first)
+                rows.push_back(row);
+            else if (r % kProgressStep == 0 && r > 0 && !advance(r, first))
+                return false;
+            return ++r < end;
+        });
+    }
+    if (m_cancelled)
+        return false;
+    paintPage(painter, g, page, pageCount(), rows);
+    return true;
+}
+
+QImage ReportDocument::renderPage(int page, int width) const
+{
+    m_cancelled = false;
+    if (!m_paged || page < 0 || page >= pageCount() || width <= 0)
+        return QImage();
+    // The image has the resolution of the layout, so that its fonts measure as they measured
+    // there, and the painter scales the sheet down to the image's width.
+    const QPageLayout sheet = pageLayout();
+    const QRect full = sheet.fullRectPixels(kResolution);
+    const QRect inside = sheet.paintRectPixels(kResolution);
+    const double scale = static_cast<double>(width) / full.width();
+    QImage image(width, std::max(1, qRound(full.height() * scale)), QImage::Format_RGB32);
+    const int dotsPerMeter = qRound(kResolution / 0.0254);
+    image.setDotsPerMeterX(dotsPerMeter);
+    image.setDotsPerMeterY(dotsPerMeter);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    painter.scale(scale, scale);
+    painter.translate(inside.topLeft());
+    const bool drawn = drawPage(painter, page);
+    painter.end();
+    return drawn ? image : QImage();
+}
+
 bool ReportDocument::writePdf(const QString& path, int* pages) const
 {
     // The report is written beside the file under a name of its own and takes the file's name
@@ -607,7 +698,7 @@ bool ReportDocument::writePdf(const QString& path, int* pages) const
         writer.setCreator(QStringLiteral("Vorp"));
         writer.setTitle(m_header.title);
         // Fine enough for text and rules; higher resolutions only make the file slower to write.
-        writer.setResolution(300);
+        writer.setResolution(kResolution);
         preparePage(writer);
         n = print(writer);
     }

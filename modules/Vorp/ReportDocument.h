@@ -8,8 +8,11 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
+class QImage;
+class QPageLayout;
 class QPagedPaintDevice;
 class QPainter;
 
@@ -31,6 +34,10 @@ struct ReportHeader
 class ReportDocument
 {
 public:
+    // The resolution of a PDF file of the report, dots an inch; paginate() lays the pages out at
+    // it, and a printer printing the pages the preview shows prints at it too.
+    static constexpr int kResolution = 300;
+
     // Told now and then how much of the work is done of all; false stops it.
     using Progress = std::function<bool(int done, int total)>;
 
@@ -50,6 +57,23 @@ public:
     // given.
     bool writePdf(const QString& path, int* pages = nullptr) const;
 
+    // Lays the report out for pages drawn one at a time (the preview), as writePdf() lays it out:
+    // which rows go on each page and the height of each row are kept, the rows themselves are
+    // not. The number of pages; 0 when the progress cancelled it.
+    int paginate();
+    // The pages of the last paginate(); 0 before it.
+    int pageCount() const;
+    // The paper of the report with its margins.
+    QPageLayout pageLayout() const;
+    // Page `page` (from 0) of the report as paginate() laid it out, the whole sheet with its
+    // margins, `width` pixels wide. Its rows are read again, the rows before them walked over
+    // without being held. A null image when the progress cancelled it. DbError from the engine.
+    QImage renderPage(int page, int width) const;
+    // Draws page `page` as renderPage() does, on a painter whose device has the resolution
+    // kResolution, the origin at the top left corner inside the margins. False when the
+    // progress cancelled it.
+    bool drawPage(QPainter& painter, int page) const;
+
     // The progress of the work of print() (measuring the rows, then painting the pages): when
     // it answers false, print() returns 0 and cancelled() is true.
     void setProgress(Progress progress) { m_progress = std::move(progress); }
@@ -65,9 +89,10 @@ public:
 
 private:
     struct Geometry;
-    Geometry measure(QPainter& painter) const;
+    // `passes`: how many walks over the rows the whole work takes, for the progress.
+    Geometry measure(QPainter& painter, int passes) const;
     // The width of each column on a page `width` wide.
-    std::vector<double> columnWidths(QPainter& painter, double width, double pad) const;
+    std::vector<double> columnWidths(QPainter& painter, double width, double pad, int passes) const;
     // The page's rows are given: the table's rows are walked in order, not held.
     void paintPage(QPainter& painter, const Geometry& g, int page, int pages,
                    const std::vector<std::vector<QVariant>>& rows) const;
@@ -98,6 +123,8 @@ private:
     mutable bool m_cancelled = false;
     // The totals of the columns as printed (empty for a column without one).
     std::vector<QString> m_totals;
+    // The layout of paginate(), kept for renderPage().
+    std::shared_ptr<const Geometry> m_paged;
 };
 
 } // namespace vorp

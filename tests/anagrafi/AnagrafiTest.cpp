@@ -22,7 +22,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPrintPreviewDialog>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableView>
@@ -162,7 +161,7 @@ protected:
         folder.messages.onNextDialog([titolo](QDialog& dialog) {
             if (titolo)
                 *titolo = dialog.windowTitle().toStdString();
-            EXPECT_NE(qobject_cast<QPrintPreviewDialog*>(&dialog), nullptr);
+            EXPECT_EQ(dialog.objectName(), QStringLiteral("AnteprimaStampa"));
             if (QAction* salva = dialog.findChild<QAction*>(QStringLiteral("SalvaPdf")))
                 salva->trigger();
             else
@@ -586,7 +585,7 @@ TEST_F(AnagrafiTest, PrintingFromTheMenuLeavesNoListTheUserDidNotOpen)
         }
         bool anteprima = false;
         folder.messages.onNextDialog([&anteprima](QDialog& dialog) {
-            anteprima = qobject_cast<QPrintPreviewDialog*>(&dialog) != nullptr;
+            anteprima = dialog.objectName() == QLatin1String("AnteprimaStampa");
             return int(QDialog::Rejected);
         });
         chiama("StampaClientiFormX");

@@ -12,6 +12,9 @@
 #include "support/TestDatabase.h"
 #include "PdfText.h"
 
+#include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -202,6 +205,64 @@ TEST_F(ExactAmounts, ASelectionNotOpenedPrintsAsTheSameRowsHeld)
     ASSERT_GT(tenute.size(), 20);
     EXPECT_EQ(percorse, tenute);
     EXPECT_TRUE(tenute.back().contains(QStringLiteral("Totale"))) << tenute.back().toStdString();
+}
+
+// The preview lays the report out once and draws any page alone, its rows read again through
+// the cursor and the rows before them walked over: each page drawn so reads as the same page of
+// the PDF file, the first, the last (the totals) and pages between, in any order.
+TEST_F(ExactAmounts, ThePreviewDrawsAnyPageAloneAsThePdfPrintsIt)
+{
+    {
+        db::Query q(&database, &transaction);
+        q.add(QStringLiteral("INSERT INTO IMPORTI VALUES (:C, :G, 0.01, :C, 0.25)"));
+        for (int i = 100; i < 1800; ++i) {
+            q.setParam(QStringLiteral("C"), i);
+            q.setParam(QStringLiteral("G"), QVariant::fromValue(Decimal(i * 10001LL, 4)));
+            q.execSql();
+        }
+        transaction.commit();
+    }
+    const vorp::ReportTable lette = vorp::ReportTable::fromDataSet(data);
+    ASSERT_FALSE(data.active());
+    vorp::ReportLayout layout = vorp::ReportLayout::allColumns(lette);
+    for (auto& column : layout.columns)
+        column.total = column.source > 0;
+    vorp::ReportDocument report(lette, layout, {QStringLiteral("Importi"), QString(), QDate(2025, 1, 2)});
+    const QString intera = dir.filePath(QStringLiteral("intera.pdf"));
+    ASSERT_TRUE(report.writePdf(intera));
+    const QStringList stampate = test::pdfPages(intera);
+    ASSERT_GT(stampate.size(), 20);
+
+    const int pagine = report.paginate();
+    ASSERT_EQ(pagine, stampate.size());
+    EXPECT_EQ(report.pageCount(), pagine);
+    for (const int pagina : {pagine - 1, 0, 7, pagine - 2, 1}) {
+        SCOPED_TRACE(pagina);
+        const QString sola = dir.filePath(QStringLiteral("pagina%1.pdf").arg(pagina));
+        {
+            QPdfWriter writer(sola);
+            writer.setResolution(vorp::ReportDocument::kResolution);
+            report.preparePage(writer);
+            QPainter painter(&writer);
+            EXPECT_TRUE(report.drawPage(painter, pagina));
+        }
+        EXPECT_EQ(test::pdfPages(sola), QStringList{stampate.at(pagina)});
+        // As an image for the screen: the whole sheet, A4 in its proportions.
+        const QImage immagine = report.renderPage(pagina, 420);
+        ASSERT_FALSE(immagine.isNull());
+        EXPECT_EQ(immagine.width(), 420);
+        EXPECT_NEAR(immagine.height(), 420 * 297 / 210, 2);
+    }
+    EXPECT_TRUE(report.renderPage(pagine, 420).isNull());
+
+    // Annulla while the rows before a far page are read: no image, the document cancelled; the
+    // next page asked for is drawn.
+    report.setProgress([](int fatto, int tutto) { return fatto < tutto / 2; });
+    EXPECT_TRUE(report.renderPage(pagine - 1, 420).isNull());
+    EXPECT_TRUE(report.cancelled());
+    report.setProgress({});
+    EXPECT_FALSE(report.renderPage(pagine - 1, 420).isNull());
+    EXPECT_FALSE(report.cancelled());
 }
 
 // The text form of an amount and back, for the values the database cannot even hold.

@@ -13,7 +13,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QPrintPreviewDialog>
+#include <QLabel>
+#include <QSpinBox>
 
 #include <gtest/gtest.h>
 
@@ -77,7 +78,7 @@ protected:
     {
         folder.messages.onNextDialog([this](QDialog& dialog) {
             previewTitle = dialog.windowTitle();
-            EXPECT_NE(qobject_cast<QPrintPreviewDialog*>(&dialog), nullptr);
+            EXPECT_EQ(dialog.objectName(), QStringLiteral("AnteprimaStampa"));
             // A picture of the preview as the user sees it, when asked for (README, reviews).
             const QString shot = qEnvironmentVariable("VELKORA_PREVIEW_SHOT");
             if (!shot.isEmpty()) {
@@ -183,6 +184,67 @@ TEST_P(PrintModuleKindTest, ThePreviewSavesAPdfWithHeaderCaptionsAndEveryRow)
 INSTANTIATE_TEST_SUITE_P(Kinds, PrintModuleKindTest,
                          ::testing::Values(DataSetKind{"QueryDataSet", true}, DataSetKind{"MemTable", false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A list of many pages handed over not opened: the preview says how many pages the report has,
+// goes to the last, back one and to a page typed in, and its PDF has those pages.
+TEST_F(PrintModuleTest, ThePreviewGoesFromPageToPageOfALongListNotOpened)
+{
+    {
+        db::Query insert(&form->IBDatabaseUser);
+        insert.add(QStringLiteral("INSERT INTO RUBRICA (CODICE, UTENTE, NOME) VALUES (:C, 1, :N)"));
+        for (int i = 100; i < 400; ++i) {
+            insert.setParam(QStringLiteral("C"), i);
+            insert.setParam(QStringLiteral("N"), QStringLiteral("Contatto %1").arg(i));
+            insert.execSql();
+        }
+        form->IBDatabaseUser.defaultTransaction()->commit();
+    }
+    db::QueryDataSet rubrica(&form->IBDatabaseUser);
+    rubrica.setSql({QStringLiteral("SELECT CODICE, NOME, TELEFONO FROM RUBRICA ORDER BY CODICE")});
+    int pagine = 0;
+    std::vector<int> viste;
+    folder.messages.onNextDialog([&](QDialog& dialog) {
+        QApplication::processEvents();
+        auto* totale = dialog.findChild<QLabel*>(QStringLiteral("TotalePagine"));
+        auto* numero = dialog.findChild<QSpinBox*>(QStringLiteral("NumeroPagina"));
+        if (!totale || !numero) {
+            ADD_FAILURE() << "the preview has no page number";
+            return int(QDialog::Rejected);
+        }
+        pagine = totale->text().trimmed().remove(QStringLiteral("di ")).toInt();
+        viste.push_back(numero->value());
+        for (const char* azione : {"UltimaPagina", "PaginaPrecedente", "PaginaSuccessiva", "PrimaPagina"}) {
+            QAction* a = dialog.findChild<QAction*>(QString::fromLatin1(azione));
+            EXPECT_NE(a, nullptr) << azione;
+            if (a)
+                a->trigger();
+            QApplication::processEvents();
+            viste.push_back(numero->value());
+        }
+        numero->setValue(3);
+        QApplication::processEvents();
+        viste.push_back(numero->value());
+        EXPECT_TRUE(dialog.findChild<QAction*>(QStringLiteral("PaginaPrecedente"))->isEnabled());
+        dialog.findChild<QAction*>(QStringLiteral("SalvaPdf"))->trigger();
+        return int(QDialog::Rejected);
+    });
+    folder.messages.onNextDialog([this](QDialog& dialog) {
+        auto* chooser = qobject_cast<QFileDialog*>(&dialog);
+        if (!chooser)
+            return int(QDialog::Rejected);
+        chooser->selectFile(pdf);
+        static_cast<QDialog*>(chooser)->accept();
+        return chooser->result();
+    });
+    form->LanciaStampaConDll(QStringLiteral("Rubrica"), QStringLiteral("Nessuno"), rubrica);
+    EXPECT_TRUE(folder.messages.boxes().empty()) << folder.messages.texts().join(u'|').toStdString();
+    EXPECT_FALSE(rubrica.active());
+    ASSERT_GT(pagine, 3);
+    EXPECT_EQ(viste, (std::vector<int>{1, pagine, pagine - 1, pagine, 1, 3}));
+    const QStringList stampate = test::pdfPages(pdf);
+    ASSERT_EQ(stampate.size(), pagine);
+    EXPECT_TRUE(stampate.back().contains(QStringLiteral("Pagina %1 di %1").arg(pagine)));
+}
 
 TEST_F(PrintModuleTest, ClosingThePreviewWritesNothingAndTheLibraryPrintsAgain)
 {
