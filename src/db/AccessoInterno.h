@@ -1,8 +1,12 @@
 #pragma once
 
+#include <velkora/db/ConnectionRef.h>
 #include <velkora/db/Database.h>
 #include <velkora/db/DbError.h>
 #include <velkora/db/Transaction.h>
+
+#include <functional>
+#include <utility>
 
 namespace velkora::db {
 
@@ -15,6 +19,11 @@ struct AccessoInterno
     static void noteFailure(Database& database, DbError& error) { database.noteFailure(error); }
     static void reattachIfLost(Database& database) { database.reattachIfLost(); }
     static void noteWrite(Transaction& transaction) { transaction.noteWrite(); }
+    // What the owner of a statement lets go when the statement's database goes away.
+    static void onDatabaseGone(ConnectionRef& link, std::function<void()> work)
+    {
+        link.onDatabaseGone = std::move(work);
+    }
 };
 
 } // namespace velkora::db

@@ -19,10 +19,10 @@ using detail::translateParams;
 Query::Query(Database* database, Transaction* transaction) : m_link(database, transaction)
 {
     // The prepared statement belongs to the attachment: it goes with its database.
-    m_link.onDatabaseGone = [this] {
+    AccessoInterno::onDatabaseGone(m_link, [this] {
         if (m_statement)
             m_statement->release(nullptr);
-    };
+    });
 }
 
 Query::~Query()

@@ -6,6 +6,7 @@
 
 namespace velkora::db {
 
+struct AccessoInterno;
 class Database;
 class Transaction;
 
@@ -35,12 +36,12 @@ public:
     // Throws DbLogicError when the database or the transaction given has been destroyed.
     void requireAlive() const;
 
+private:
+    friend class Database;
+    friend struct AccessoInterno;
     // Called when the database goes away, before the reference forgets it: the owner lets go
     // what belonged to the attachment (a prepared statement).
     std::function<void()> onDatabaseGone;
-
-private:
-    friend class Database;
     void databaseGone();
     void transactionGone(const Transaction* transaction);
 
