@@ -1,5 +1,8 @@
 #include "data/Utenti.h"
 
+#include "db/Database.h"
+#include "db/DbError.h"
+#include "db/ExecuteAtOnce.h"
 #include "db/Query.h"
 #include "params/ParameterStore.h"
 #include "db/SqlText.h"
@@ -175,7 +178,8 @@ Utenti::Letto Utenti::nomeEDitta(qint32 numero, const std::optional<QString>& pa
     // first row of that name is the one whose company counts.
     const QString ditta =
         QStringLiteral("(SELECT FIRST 1 D.DITTA FROM UTENTI D WHERE D.NOMEUTENTE = U.NOMEUTENTE)");
-    QStringList righe{QStringLiteral("SELECT U.NOMEUTENTE, ") + ditta};
+    // The first row of that number, as a cursor would give it first.
+    QStringList righe{QStringLiteral("SELECT FIRST 1 U.NOMEUTENTE, ") + ditta};
     if (parametro) {
         // As the parameter store asks: the user's rows in the section of his company (an absent
         // company is the empty section), the first one counting.
@@ -187,17 +191,22 @@ Utenti::Letto Utenti::nomeEDitta(qint32 numero, const std::optional<QString>& pa
               << QStringLiteral(")");
     }
     righe << QStringLiteral("FROM UTENTI U WHERE (U.CODICE=") + db::quotedInt(numero) + QLatin1Char(')');
-    apri(m_query, righe);
+    db::Database* database = m_transazione.database();
+    if (!database)
+        throw db::DbLogicError(QStringLiteral("users read without a database"));
+    // Read at once: one round trip to the server instead of a prepare and a run.
+    const std::vector<db::ColumnType> colonne(parametro ? 3 : 2, db::ColumnType::text());
+    const auto riga = db::readRowAtOnce(*database, m_transazione,
+                                        righe.join(QLatin1Char('\n')), colonne);
     Letto letto;
-    if (!m_query.isEmpty()) {
-        m_query.first();
-        letto.nome = m_query.asString(0);
+    if (riga) {
+        letto.nome = (*riga)[0].toString();
         // An empty or missing name compares with nothing in the statement: its company is read
         // by the empty name below, as before, and the parameter by the caller.
         if (!letto.nome.isEmpty()) {
-            letto.ditta = m_query.asString(1);
+            letto.ditta = (*riga)[1].toString();
             if (parametro)
-                letto.parametro = m_query.asString(2);
+                letto.parametro = (*riga)[2].toString();
             return letto;
         }
     }

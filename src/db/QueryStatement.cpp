@@ -38,6 +38,25 @@ QString translateParams(const QString& text, std::vector<QString>& names)
     return out;
 }
 
+const QVariant* paramValue(const std::vector<std::pair<QString, QVariant>>& params,
+                           const QString& name)
+{
+    const QVariant* value = nullptr;
+    for (const auto& p : params) {
+        if (p.first.compare(name, Qt::CaseInsensitive) == 0)
+            value = &p.second;
+    }
+    return value;
+}
+
+void layOutOutput(XSQLVAR& v, QByteArray& buffer, short& null)
+{
+    const int size = v.sqllen + ((v.sqltype & ~1) == SQL_VARYING ? 2 : 0) + 8;
+    buffer = QByteArray(size, '\0');
+    v.sqldata = buffer.data();
+    v.sqlind = &null;
+}
+
 } // namespace detail
 
 void Query::Statement::release(Database* db)
@@ -114,13 +133,8 @@ void Query::Statement::layOutOutputs()
     const auto n = static_cast<std::size_t>(out->sqld);
     outBuffers.assign(n, QByteArray());
     outNulls.assign(n, 0);
-    for (std::size_t i = 0; i < n; ++i) {
-        XSQLVAR& v = out->sqlvar[i];
-        const int size = v.sqllen + ((v.sqltype & ~1) == SQL_VARYING ? 2 : 0) + 8;
-        outBuffers[i] = QByteArray(size, '\0');
-        v.sqldata = outBuffers[i].data();
-        v.sqlind = &outNulls[i];
-    }
+    for (std::size_t i = 0; i < n; ++i)
+        detail::layOutOutput(out->sqlvar[i], outBuffers[i], outNulls[i]);
 }
 
 XSQLDA* Query::Statement::bind(const Handles& h,
@@ -136,11 +150,7 @@ XSQLDA* Query::Statement::bind(const Handles& h,
         const auto k = static_cast<std::size_t>(i);
         XSQLVAR& v = in->sqlvar[i];
         const QString& name = paramNames[k];
-        const QVariant* value = nullptr;
-        for (const auto& p : params) {
-            if (p.first.compare(name, Qt::CaseInsensitive) == 0)
-                value = &p.second;
-        }
+        const QVariant* value = detail::paramValue(params, name);
         if (!value)
             throw DbLogicError(QStringLiteral("parameter not set: ") + name);
         QByteArray& buf = inputs.buffers[k];

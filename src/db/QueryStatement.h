@@ -43,6 +43,15 @@ inline XsqldaPtr makeXsqlda(int count)
 // in order, so named parameters can be bound to the client's positional markers.
 QString translateParams(const QString& text, std::vector<QString>& names);
 
+// The value given for a named parameter (names compared without regard to case, the last one
+// given counting); null when none was.
+const QVariant* paramValue(const std::vector<std::pair<QString, QVariant>>& params,
+                           const QString& name);
+
+// Points an output variable at a buffer that holds a value of its type and length, and at its
+// null indicator.
+void layOutOutput(XSQLVAR& v, QByteArray& buffer, short& null);
+
 } // namespace detail
 
 // The prepared statement and the buffers that carry values to and from the client.

@@ -4,6 +4,7 @@
 
 #include "db/Database.h"
 #include "db/DbError.h"
+#include "db/ExecuteAtOnce.h"
 #include "db/Query.h"
 #include "db/QueryDataSet.h"
 #include "db/SqlText.h"
@@ -73,20 +74,23 @@ void CaricaPosizioneFinestra(QWidget* finestra, qint32 utente, qint32 situazione
                              db::Database& database, db::Transaction& transaction)
 {
     requireWindow(finestra);
-    db::QueryDataSet query(&database, &transaction);
-    lookUp(query, utente, situazione, progetto);
-    if (!query.isEmpty()) {
+    // The first row of the key, read at once: one round trip to the server instead of a prepare
+    // and a run. A missing value counts as 0.
+    QString sql = QStringLiteral("SELECT FIRST 1 PosX, PosY, DimX, DimY FROM ") +
+                  db::quotedIdentifier(kTable);
+    for (const QString& line : keyLines(utente, situazione, progetto))
+        sql += QLatin1Char('\n') + line;
+    const auto riga = db::readRowAtOnce(database, transaction, sql,
+                                        std::vector<db::ColumnType>(4, db::ColumnType::number()));
+    if (riga) {
+        const auto valore = [&](std::size_t k) { return static_cast<int>((*riga)[k].toLongLong()); };
         // A place stored on a screen that is not there any more (a laptop undocked) comes back
         // onto the primary screen instead of opening where nobody can see it.
-        const QRect posto = platform::placeOnCurrentScreens(
-            QRect(static_cast<int>(query.asInteger(QStringLiteral("PosX"))),
-                  static_cast<int>(query.asInteger(QStringLiteral("PosY"))),
-                  static_cast<int>(query.asInteger(QStringLiteral("DimX"))),
-                  static_cast<int>(query.asInteger(QStringLiteral("DimY")))));
+        const QRect posto =
+            platform::placeOnCurrentScreens(QRect(valore(0), valore(1), valore(2), valore(3)));
         finestra->move(posto.topLeft());
         finestra->resize(posto.size());
     }
-    query.close();
 }
 
 namespace {
