@@ -56,10 +56,10 @@
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QKeyEvent>
@@ -536,14 +536,7 @@ void BM_File(benchmark::State& state, const Link* link, const QString& pulsante,
                 return int(QDialog::Rejected);
             });
         }
-        g_messages.onNextDialog([file](QDialog& dialog) {
-            auto* scelta = qobject_cast<QFileDialog*>(&dialog);
-            if (!scelta)
-                return int(QDialog::Rejected);
-            scelta->selectFile(file);
-            static_cast<QDialog*>(scelta)->accept();
-            return scelta->result();
-        });
+        g_messages.chooseFileNext(file);
         if (!stampa)
             g_messages.answerNext(false); // the file is not opened afterwards
         azzeraPicco();
@@ -642,14 +635,7 @@ void BM_PrintPreview(benchmark::State& state, const Link* link)
             passo("pdf");
             return int(QDialog::Rejected);
         });
-        g_messages.onNextDialog([file](QDialog& dialog) {
-            auto* scelta = qobject_cast<QFileDialog*>(&dialog);
-            if (!scelta)
-                return int(QDialog::Rejected);
-            scelta->selectFile(file);
-            static_cast<QDialog*>(scelta)->accept();
-            return scelta->result();
-        });
+        g_messages.chooseFileNext(file);
         azzeraPicco();
         prima = memoria();
         fermo = 0;

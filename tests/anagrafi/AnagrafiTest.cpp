@@ -16,9 +16,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -168,14 +168,7 @@ protected:
                 ADD_FAILURE() << "the preview has no Salva PDF";
             return int(QDialog::Rejected);
         });
-        folder.messages.onNextDialog([pdf](QDialog& dialog) {
-            auto* chooser = qobject_cast<QFileDialog*>(&dialog);
-            if (!chooser)
-                return int(QDialog::Rejected);
-            chooser->selectFile(pdf);
-            static_cast<QDialog*>(chooser)->accept();
-            return chooser->result();
-        });
+        folder.messages.chooseFileNext(pdf);
     }
 
     // The names in the grid, in the order shown.
@@ -778,14 +771,7 @@ protected:
     // The next file chooser picks the file and accepts, as the user does.
     void scegliFile(const QString& file)
     {
-        folder.messages.onNextDialog([file](QDialog& dialog) {
-            auto* chooser = qobject_cast<QFileDialog*>(&dialog);
-            if (!chooser)
-                return int(QDialog::Rejected);
-            chooser->selectFile(file);
-            static_cast<QDialog*>(chooser)->accept();
-            return chooser->result();
-        });
+        folder.messages.chooseFileNext(file);
     }
 
     // Items "Vite 0000 in acciaio" and on, after the two of every test.

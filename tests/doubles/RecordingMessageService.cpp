@@ -1,6 +1,7 @@
 #include "doubles/RecordingMessageService.h"
 
 #include <QDialog>
+#include <QFileDialog>
 
 #include <stdexcept>
 #include <utility>
@@ -49,6 +50,18 @@ void RecordingMessageService::answerNext(bool yes)
 void RecordingMessageService::onNextDialog(std::function<int(QDialog&)> script)
 {
     m_dialogScripts.push_back(std::move(script));
+}
+
+void RecordingMessageService::chooseFileNext(const QString& file)
+{
+    onNextDialog([file](QDialog& dialog) {
+        auto* chooser = qobject_cast<QFileDialog*>(&dialog);
+        if (!chooser)
+            return int(QDialog::Rejected);
+        chooser->selectFile(file);
+        static_cast<QDialog*>(chooser)->accept(); // QFileDialog hides its accept()
+        return chooser->result();
+    });
 }
 
 QStringList RecordingMessageService::texts() const

@@ -33,6 +33,9 @@ public:
     // The answer of the next confirmation: true for Yes.
     void answerNext(bool yes);
     void onNextDialog(std::function<int(QDialog&)> script);
+    // The next dialog is a file dialog in which `file` is chosen and the dialog accepted, as a
+    // click on Open or Save does; any other dialog is rejected.
+    void chooseFileNext(const QString& file);
 
     const std::vector<RecordedBox>& boxes() const { return m_boxes; }
     // The texts of the recorded boxes, in order.

@@ -228,14 +228,7 @@ TEST_F(PrintModuleTest, ThePreviewGoesFromPageToPageOfALongListNotOpened)
         dialog.findChild<QAction*>(QStringLiteral("SalvaPdf"))->trigger();
         return int(QDialog::Rejected);
     });
-    folder.messages.onNextDialog([this](QDialog& dialog) {
-        auto* chooser = qobject_cast<QFileDialog*>(&dialog);
-        if (!chooser)
-            return int(QDialog::Rejected);
-        chooser->selectFile(pdf);
-        static_cast<QDialog*>(chooser)->accept();
-        return chooser->result();
-    });
+    folder.messages.chooseFileNext(pdf);
     form->LanciaStampaConDll(QStringLiteral("Rubrica"), QStringLiteral("Nessuno"), rubrica);
     EXPECT_TRUE(folder.messages.boxes().empty()) << folder.messages.texts().join(u'|').toStdString();
     EXPECT_FALSE(rubrica.active());

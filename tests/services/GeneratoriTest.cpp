@@ -46,6 +46,22 @@ protected:
     std::unique_ptr<Postazione> a;
 };
 
+// The two ways that take the new key from the rows already there: after the last row, or after
+// the largest key of the table.
+struct ChiaveDaUltima
+{
+    const char* nome;
+    std::function<void(Postazione&)> nuovo;
+};
+const ChiaveDaUltima kChiaviDaUltima[] = {
+    {"NuovoIntSuLast",
+     [](Postazione& p) { p.form.NuovoIntSuLast(p.data, p.segnalibro, p.valido, p.salva); }},
+    {"NuovoIntSuMax",
+     [](Postazione& p) {
+         p.form.NuovoIntSuMax(p.data, p.segnalibro, p.valido, p.salva, QStringLiteral("CLIENTI"));
+     }},
+};
+
 const QStringList kTreClienti = {QStringLiteral("1:Anna"), QStringLiteral("2:Bruno"),
                                  QStringLiteral("3:Carla")};
 
@@ -109,20 +125,7 @@ TEST_F(Generatori, EachWayGivesTheNewRowItsKeyAndLeavesTheWindowAsItSays)
 
 TEST_F(Generatori, KeysOnAnEmptyTableStartAtOne)
 {
-    struct Caso
-    {
-        const char* nome;
-        std::function<void(Postazione&)> nuovo;
-    } casi[] = {
-        {"NuovoIntSuLast",
-         [](Postazione& p) { p.form.NuovoIntSuLast(p.data, p.segnalibro, p.valido, p.salva); }},
-        {"NuovoIntSuMax",
-         [](Postazione& p) {
-             p.form.NuovoIntSuMax(p.data, p.segnalibro, p.valido, p.salva,
-                                  QStringLiteral("CLIENTI"));
-         }},
-    };
-    for (const Caso& c : casi) {
+    for (const ChiaveDaUltima& c : kChiaviDaUltima) {
         SCOPED_TRACE(c.nome);
         {
             // Emptied by another workstation: the save and refresh first see it empty.
@@ -140,20 +143,7 @@ TEST_F(Generatori, KeysOnAnEmptyTableStartAtOne)
 // largest one plus one, not a number cut to 32 bits.
 TEST_F(Generatori, AKeyPastThirtyTwoBitsIsFollowedByTheNextOne)
 {
-    struct Caso
-    {
-        const char* nome;
-        std::function<void(Postazione&)> nuovo;
-    } casi[] = {
-        {"NuovoIntSuLast",
-         [](Postazione& p) { p.form.NuovoIntSuLast(p.data, p.segnalibro, p.valido, p.salva); }},
-        {"NuovoIntSuMax",
-         [](Postazione& p) {
-             p.form.NuovoIntSuMax(p.data, p.segnalibro, p.valido, p.salva,
-                                  QStringLiteral("CLIENTI"));
-         }},
-    };
-    for (const Caso& c : casi) {
+    for (const ChiaveDaUltima& c : kChiaviDaUltima) {
         SCOPED_TRACE(c.nome);
         a.reset();
         SetUp();
